@@ -1,0 +1,29 @@
+#include "keypreview.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+KeyPreview::KeyPreview(QWidget *window)
+    : QObject(window)
+    , m_window(window)
+{
+    qApp->installEventFilter(this);
+}
+
+bool KeyPreview::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return false;
+    auto *receiver = static_cast<QWidget *>(watched);
+    if (receiver->window() != m_window)
+        return false;
+    const bool passedOn = event == m_lastEvent && m_lastReceiver && receiver == m_lastReceiver->parentWidget();
+    m_lastEvent = event;
+    m_lastReceiver = receiver;
+    if (!passedOn) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        emit keyPressed(key->key(), key->modifiers());
+    }
+    return false;
+}

@@ -1,0 +1,20 @@
+#include "framememory.h"
+#include "mainform.h"
+#include "messagetexts.h"
+
+#include <QApplication>
+#include <QIcon>
+
+int main(int argc, char *argv[])
+{
+    keepFrameMemory();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QLatin1String(ApplicationTitle));
+    QApplication::setApplicationDisplayName(QLatin1String(ApplicationTitle));
+    QApplication::setApplicationVersion(QLatin1String(ApplicationVersion));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/resources/tavrel.xpm")));
+
+    TFormMain FormMain;
+    FormMain.show();
+    return app.exec();
+}

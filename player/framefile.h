@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+// The existence test that comes before every load: something is there and it is not a folder.
+bool frameFileExists(const QString &path);
+
+// A frame file read whole into memory that is reused from one frame to the next.
+class FrameFileReader
+{
+public:
+    enum class Status { Read, Missing, Failed };
+    struct Result
+    {
+        Status status;
+        QString error; // the system's reason when Failed
+    };
+
+    // Only regular files are read, so a pipe or device named like a frame cannot block us.
+    // A file that is gone by the time it is opened counts as missing, like one never there.
+    Result read(const QString &path);
+
+    const std::vector<unsigned char> &bytes() const { return m_bytes; }
+    size_t size() const { return m_size; }
+
+    // Larger than any frame of a clip; keeps a stray huge file from filling memory.
+    static constexpr qint64 MaxFileSize = 256LL * 1024 * 1024;
+
+private:
+    std::vector<unsigned char> m_bytes;
+    size_t m_size = 0;
+};

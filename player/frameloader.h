@@ -1,0 +1,29 @@
+#pragma once
+
+#include "framedecoder.h"
+#include "framefile.h"
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+// Existence test, read and decode of one frame file. Missing is no error; any
+// other failure comes back as the text for the error box, naming the file.
+class FrameLoader
+{
+public:
+    enum class Status { Loaded, Missing, Failed };
+    struct Result
+    {
+        Status status;
+        QString error;
+    };
+
+    explicit FrameLoader(DecodeLimits limits = {});
+
+    Result load(const QString &path, QSize cover, QImage &picture);
+
+private:
+    FrameFileReader m_reader;
+    FrameDecoder m_decoder;
+};
