@@ -151,6 +151,8 @@ struct Decompressor
 
 int dctScaleEighths(QSize image, QSize cover)
 {
+    if (cover.isEmpty())
+        return 8;
     for (int eighths = 1; eighths < 8; ++eighths) {
         const qint64 width = (qint64(image.width()) * eighths + 7) / 8;
         const qint64 height = (qint64(image.height()) * eighths + 7) / 8;
@@ -179,7 +181,7 @@ std::optional<QString> FrameDecoder::decode(std::span<const unsigned char> data,
     }
 
     const QSize full{int(width), int(height)};
-    if (!chooseOutput(&d.cinfo, &d.err, cover.isEmpty() ? 8 : dctScaleEighths(full, cover)))
+    if (!chooseOutput(&d.cinfo, &d.err, dctScaleEighths(full, cover)))
         return d.message();
 
     const QSize size(int(d.cinfo.output_width), int(d.cinfo.output_height));
