@@ -56,7 +56,6 @@ QToolButton *speedButton(QGroupBox *parent, const char *name, const QString &tex
     button->setToolTip(hint);
     button->setFont(windowFont());
     button->setFocusPolicy(Qt::NoFocus);
-    button->setAutoRaise(true);
     button->setEnabled(false);
     return button;
 }
