@@ -153,7 +153,9 @@ int dctScaleEighths(QSize image, QSize cover)
 {
     if (cover.isEmpty())
         return 8;
-    for (int eighths = 1; eighths < 8; ++eighths) {
+    // libjpeg-turbo has SIMD code for these scales only: the others run in plain C
+    // and cost more than decoding at full size (1280 x 720 at 6/8: 4.2 ms, at 8/8: 2.7 ms).
+    for (const int eighths : {1, 2, 4}) {
         const qint64 width = (qint64(image.width()) * eighths + 7) / 8;
         const qint64 height = (qint64(image.height()) * eighths + 7) / 8;
         if (width >= cover.width() && height >= cover.height())

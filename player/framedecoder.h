@@ -20,8 +20,9 @@ struct DecodeLimits
     int maxScans = 100;
 };
 
-// The smallest scale, in eighths of full size, whose output still covers `cover`
-// in both directions; 8 (full size) when even that does not, or cover is empty.
+// The smallest of the fast DCT scales (1/8, 1/4, 1/2, in eighths of full size) whose
+// output still covers `cover` in both directions; 8 (full size) when none does, or
+// cover is empty.
 int dctScaleEighths(QSize image, QSize cover);
 
 // Decodes JPEG data with libjpeg straight into the pixel format the display draws:

@@ -13,8 +13,8 @@ FrameView::FrameView(QWidget *parent)
 
 void FrameView::clearToBlack()
 {
-    m_front = QImage(size(), QImage::Format_RGB32);
-    QPainter painter(&m_front);
+    m_shown = QImage(size(), QImage::Format_RGB32);
+    QPainter painter(&m_shown);
     painter.fillRect(QRect(0, 0, 1000, 1000), Qt::black);
     painter.end();
     update();
@@ -22,7 +22,11 @@ void FrameView::clearToBlack()
 
 void FrameView::showBackPicture()
 {
-    m_front.swap(m_back);
+    const QSize size = coverSize();
+    if (m_shown.size() != size || m_shown.format() != QImage::Format_RGB32)
+        m_shown = QImage(size, QImage::Format_RGB32);
+    m_shown.setDevicePixelRatio(devicePixelRatioF());
+    m_stretcher.stretch(m_back, m_shown);
     update();
 }
 
@@ -35,10 +39,11 @@ QSize FrameView::coverSize() const
 void FrameView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    if (m_front.isNull()) {
+    if (m_shown.isNull()) {
         painter.fillRect(rect(), palette().window());
         return;
     }
+    // Only a display resized since the last frame scales here.
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(rect(), m_front);
+    painter.drawImage(rect(), m_shown);
 }

@@ -33,7 +33,8 @@ void tst_FrameDecoder::scaleCoversTheDisplay_data()
     QTest::addColumn<int>("eighths");
     QTest::newRow("1080p on the display: half") << QSize(1920, 1080) << QSize(649, 531) << 4;
     QTest::newRow("2160p on the display: a quarter") << QSize(3840, 2160) << QSize(649, 531) << 2;
-    QTest::newRow("720p: height decides") << QSize(1280, 720) << QSize(649, 531) << 6;
+    QTest::newRow("720p: 6/8 would cover, full size decodes faster") << QSize(1280, 720) << QSize(649, 531) << 8;
+    QTest::newRow("3/8 would cover, half decodes faster") << QSize(1920, 1080) << QSize(649, 400) << 4;
     QTest::newRow("smaller than the display: full size") << QSize(640, 480) << QSize(649, 531) << 8;
     QTest::newRow("HiDPI display at 2x") << QSize(3840, 2160) << QSize(1298, 1062) << 4;
     QTest::newRow("no display size: full size") << QSize(1920, 1080) << QSize() << 8;

@@ -1,0 +1,291 @@
+// Times the frame path of the player against libjpeg-turbo alone and against the
+// straightforward Qt path, on frame sequences it writes itself, then plays each kind
+// for real through the main window. A plain timing program: run it on a quiet machine.
+//
+//   tavrel_framebench [--quick] [--keep <folder>]
+//
+// --quick measures fewer frames and plays only 1080p and 2160p baseline;
+// --keep writes the frames into <folder> and leaves them there.
+
+#include "benchstats.h"
+#include "childresults.h"
+#include "framekinds.h"
+#include "framememory.h"
+#include "pathmeasure.h"
+#include "playmeasure.h"
+#include "processprobe.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+#include <jpeglib.h>
+
+namespace {
+
+#define TAVREL_STRINGIFY2(x) #x
+#define TAVREL_STRINGIFY(x) TAVREL_STRINGIFY2(x)
+
+constexpr int PlayFrames = 500;
+constexpr double IdealPlaySeconds = 19.96; // 499 ticks of 40 ms from the press to the last frame
+
+struct Settings
+{
+    bool quick = false;
+    QString keep;
+    int distinct = 50;
+    int warmUp = 5;
+    int measured = 100;
+    int straightforwardMeasured = 40;
+    int scaleRepeats = 15;
+};
+
+QString firstLineOf(const QString &path, const QByteArray &prefix)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QStringLiteral("?");
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return QString::fromLatin1(line.mid(line.indexOf(':') + 1).trimmed());
+    }
+    return QStringLiteral("?");
+}
+
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(file.readAll().split(' ').mid(0, 3).join(' '));
+}
+
+void printHeader(const Settings &settings, const QStringList &arguments)
+{
+    std::printf("tavrel_framebench %s\n", qPrintable(arguments.mid(1).join(QLatin1Char(' '))));
+    std::printf("%s; Qt %s; libjpeg-turbo %s; %d CPU(s): %s; load average %s\n",
+                qPrintable(QDateTime::currentDateTime().toString(Qt::ISODate)), qVersion(),
+                TAVREL_STRINGIFY(LIBJPEG_TURBO_VERSION), QThread::idealThreadCount(),
+                qPrintable(firstLineOf(QStringLiteral("/proc/cpuinfo"), "model name")), qPrintable(loadAverage()));
+    std::printf("display 649 x 531; %d distinct frames per kind (moving scene, JPEG quality 90), cycled over %d names\n",
+                settings.distinct, PlayFrames);
+    std::printf("frame paths: median and p95 ms over %d frames after %d warm-up (straightforward: %d frames); "
+                "faults = minor page faults per frame\n\n",
+                settings.measured, settings.warmUp, settings.straightforwardMeasured);
+}
+
+QString ratio(double a, double b)
+{
+    return b > 0 ? QString::number(a / b, 'f', 2) : QStringLiteral("-");
+}
+
+QString db(double value)
+{
+    return std::isinf(value) ? QStringLiteral("exact") : QString::number(value, 'f', 1);
+}
+
+QString decodedAt(const QHash<QString, double> &paths)
+{
+    return QStringLiteral("%1x%2 (%3/8)")
+        .arg(paths.value(QStringLiteral("decoded_width")))
+        .arg(paths.value(QStringLiteral("decoded_height")))
+        .arg(paths.value(QStringLiteral("eighths")));
+}
+
+// Median, p95 and faults of one path.
+QString timings(const QHash<QString, double> &results, const QString &path)
+{
+    return QStringLiteral("%1 %2 %3")
+        .arg(results.value(path + QStringLiteral("_median")), 7, 'f', 2)
+        .arg(results.value(path + QStringLiteral("_p95")), 7, 'f', 2)
+        .arg(results.value(path + QStringLiteral("_faults")), 7, 'f', 1);
+}
+
+void printPathsHeading()
+{
+    std::printf("%-22s %-17s | %-23s %8s | %-23s | %6s\n", "", "", "our frame path", "of which", "floor: libjpeg alone", "ours /");
+    std::printf("%-22s %-17s | %7s %7s %7s %8s | %7s %7s %7s | %6s\n", "kind", "decoded at", "median", "p95", "faults",
+                "stretch", "median", "p95", "faults", "floor");
+}
+
+void printPaths(const FrameKind &kind, const QHash<QString, double> &paths)
+{
+    std::printf("%-22s %-17s | %s %8.2f | %s | %6s\n", qPrintable(kind.name), qPrintable(decodedAt(paths)),
+                qPrintable(timings(paths, QStringLiteral("ours"))), paths.value(QStringLiteral("stretch_median")),
+                qPrintable(timings(paths, QStringLiteral("floor"))),
+                qPrintable(ratio(paths.value(QStringLiteral("ours_median")), paths.value(QStringLiteral("floor_median")))));
+    std::fflush(stdout);
+}
+
+void printComparisonHeading()
+{
+    std::printf("%-22s | %-23s | %-15s | %-13s | %-13s\n", "", "straightforward", "its 2nd frame", "ours /", "PSNR dB vs full");
+    std::printf("%-22s | %7s %7s %7s | %7s %7s | %6s %6s | %6s %6s\n", "kind", "median", "p95", "faults", "ms", "faults",
+                "strtfw", "2nd", "filter", "bilin");
+}
+
+void printComparison(const FrameKind &kind, const QHash<QString, double> &paths, const QHash<QString, double> &plain)
+{
+    const double ours = paths.value(QStringLiteral("ours_median"));
+    std::printf("%-22s | %s | %7.2f %7.0f | %6s %6s | %6s %6s\n", qPrintable(kind.name),
+                qPrintable(timings(plain, QStringLiteral("straightforward"))), plain.value(QStringLiteral("fresh_median")),
+                plain.value(QStringLiteral("fresh_faults")),
+                qPrintable(ratio(ours, plain.value(QStringLiteral("straightforward_median")))),
+                qPrintable(ratio(ours, plain.value(QStringLiteral("fresh_median")))),
+                qPrintable(db(paths.value(QStringLiteral("psnr")))), qPrintable(db(paths.value(QStringLiteral("psnr_bilinear_only")))));
+    std::fflush(stdout);
+}
+
+void printPlay(const QString &name, const QHash<QString, double> &results, int play, double floorMs)
+{
+    const QString prefix = QStringLiteral("play%1_").arg(play);
+    const auto value = [&](const char *key) { return results.value(prefix + QLatin1String(key)); };
+    const double total = value("total_s");
+    // A kind whose frames take longer than a tick can only play at its own pace.
+    const double expected = std::max(IdealPlaySeconds, (PlayFrames - 1) * floorMs / 1000.0);
+    std::printf("%-30s %8.3f %+7.2f%% %8.3f %7.2f %7.2f %7.2f %6.0f %8.1f %8.1f\n", qPrintable(name), total,
+                100.0 * (total - IdealPlaySeconds) / IdealPlaySeconds, expected, value("tick_median"), value("tick_p99"),
+                value("tick_max"), value("last_frame"), value("peak_mib"), value("resident_after_mib"));
+    std::fflush(stdout);
+}
+
+int runChildMode(const QStringList &arguments)
+{
+    const QString mode = arguments.value(2);
+    const QString folder = arguments.value(3);
+    if (mode == QLatin1String("paths"))
+        measureFramePaths(folder, arguments.value(4).toInt(), arguments.value(5).toInt());
+    else if (mode == QLatin1String("straightforward"))
+        measureStraightforward(folder, arguments.value(4).toInt(), arguments.value(5).toInt());
+    else if (mode == QLatin1String("scales"))
+        measureScales(folder, arguments.value(4).toInt());
+    else if (mode == QLatin1String("play"))
+        measurePlays(folder, arguments.value(4).toInt());
+    else
+        return 2;
+    return 0;
+}
+
+int runBenchmark(const QStringList &arguments)
+{
+    Settings settings;
+    for (int i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("--quick")) {
+            settings.quick = true;
+        } else if (arguments[i] == QLatin1String("--keep") && i + 1 < arguments.size()) {
+            settings.keep = arguments[++i];
+        } else {
+            std::fprintf(stderr, "usage: tavrel_framebench [--quick] [--keep <folder>]\n");
+            return 2;
+        }
+    }
+    if (settings.quick) {
+        settings.distinct = 10;
+        settings.measured = 30;
+        settings.straightforwardMeasured = 10;
+        settings.scaleRepeats = 5;
+    }
+
+    std::optional<QTemporaryDir> temporary;
+    QString root = settings.keep;
+    if (root.isEmpty()) {
+        temporary.emplace();
+        if (!temporary->isValid()) {
+            std::fprintf(stderr, "no temporary folder\n");
+            return 1;
+        }
+        root = temporary->path();
+    }
+
+    printHeader(settings, arguments);
+    const std::vector<FrameKind> &kinds = frameKinds();
+    const double writeStart = nowMs();
+    if (!writeFrameSequences(root, kinds, settings.distinct, PlayFrames)) {
+        std::fprintf(stderr, "could not write the frames into %s\n", qPrintable(root));
+        return 1;
+    }
+    std::printf("frames written in %.1f s into %s\n\n", (nowMs() - writeStart) / 1000.0, qPrintable(root));
+
+    std::printf("libjpeg-turbo decode of one baseline frame at each DCT scale, median ms of %d:\n", settings.scaleRepeats);
+    std::printf("%-22s", "kind");
+    for (int eighths = 1; eighths <= 8; ++eighths)
+        std::printf(" %6d/8", eighths);
+    std::printf("\n");
+    for (const FrameKind &kind : kinds) {
+        if (kind.progressive || kind.grey || kind.size.width() < 1280 || kind.size.width() > 1920)
+            continue;
+        const QHash<QString, double> scales =
+            runChild({QStringLiteral("--child"), QStringLiteral("scales"), framesFolder(root, kind), QString::number(settings.scaleRepeats)});
+        std::printf("%-22s", qPrintable(kind.name));
+        for (int eighths = 1; eighths <= 8; ++eighths)
+            std::printf(" %8.2f", scales.value(QStringLiteral("scale%1").arg(eighths)));
+        std::printf("\n");
+    }
+
+    std::printf("\nper frame, ms:\n");
+    printPathsHeading();
+    QHash<QString, QHash<QString, double>> paths;
+    for (const FrameKind &kind : kinds) {
+        paths.insert(kind.name, runChild({QStringLiteral("--child"), QStringLiteral("paths"), framesFolder(root, kind),
+                                          QString::number(settings.warmUp), QString::number(settings.measured)}));
+        printPaths(kind, paths.value(kind.name));
+    }
+    std::printf("stretch: the stretch into the display and its paint, part of our frame path\n");
+
+    std::printf("\nagainst the straightforward path (Qt's image reader at full size, smooth scale into a new image), ms:\n");
+    printComparisonHeading();
+    for (const FrameKind &kind : kinds) {
+        const QHash<QString, double> plain = runChild({QStringLiteral("--child"), QStringLiteral("straightforward"), framesFolder(root, kind),
+                                                       QStringLiteral("2"), QString::number(settings.straightforwardMeasured)});
+        printComparison(kind, paths.value(kind.name), plain);
+    }
+    std::printf("its 2nd frame: the straightforward path while its images still come from fresh memory (the allocator\n"
+                "reuses them from the 3rd frame on); PSNR: what the display shows against a full-size decode stretched\n"
+                "by the display's filter (\"filter\") and by plain bilinear alone (\"bilin\"), the lowest of %d frames\n",
+                std::min(10, settings.measured));
+
+    std::printf("\nreal play of %d frames through TimerPlay (offscreen), ideal %.2f s from the press to the last frame\n",
+                PlayFrames, IdealPlaySeconds);
+    std::printf("%-30s %8s %8s %8s %7s %7s %7s %6s %8s %8s\n", "kind", "total s", "vs ideal", "floor s", "tick", "p99",
+                "max", "frame", "peak MiB", "RSS MiB");
+    for (const FrameKind &kind : kinds) {
+        const bool big = kind.size.width() >= 3840 && !kind.progressive;
+        if (settings.quick && (kind.progressive || kind.grey || kind.size.width() < 1920))
+            continue;
+        // 2160p baseline plays twice in one process: memory must not grow from one play to the next.
+        const int plays = big ? 2 : 1;
+        const QHash<QString, double> results =
+            runChild({QStringLiteral("--child"), QStringLiteral("play"), playerFolder(root, kind), QString::number(plays)});
+        for (int play = 1; play <= plays; ++play)
+            printPlay(play == 1 ? kind.name : kind.name + QStringLiteral(" (play again)"), results, play, paths.value(kind.name).value(QStringLiteral("floor_median")));
+    }
+    std::printf("total s: press to the last frame on show; floor s: 499 x the floor's median, where that exceeds the ideal;\n"
+                "tick: median interval in ms between tick starts; frame: CurrentFrame at the end; peak MiB: resident peak during the play;\n"
+                "RSS MiB: resident after it\n");
+    std::printf("\nload average at the end: %s\n", qPrintable(loadAverage()));
+    return 0;
+}
+
+}
+
+int main(int argc, char *argv[])
+{
+    const bool child = argc > 2 && std::strcmp(argv[1], "--child") == 0;
+    const bool allocatorAsIs = child && std::strcmp(argv[2], "straightforward") == 0;
+    // The player sets this up before anything else; the straightforward path runs without it.
+    if (child && !allocatorAsIs)
+        keepFrameMemory();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    return child ? runChildMode(arguments) : runBenchmark(arguments);
+}

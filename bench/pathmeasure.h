@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// The measurements of single frames, each run in a child process of its own over
+// the frames picture1.jpg, picture2.jpg, ... of `folder`. The first `warmUp` frames
+// are not counted: they find the memory that later frames reuse.
+
+// Our frame path (existence test, read, decode, stretch and paint into a display-sized
+// picture, as the window does) beside libjpeg-turbo's decode alone at the same scale,
+// frame by frame; then the PSNR of what the display shows against full-size decodes.
+void measureFramePaths(const QString &folder, int warmUp, int measured);
+
+// The straightforward path: Qt's image reader at full size, then a smooth scale into
+// a new image. Runs with the allocator's own settings, as a program without ours would.
+// Reports the second frame apart: its images still come from fresh memory.
+void measureStraightforward(const QString &folder, int warmUp, int measured);
+
+// libjpeg-turbo's decode of one frame at each DCT scale from 1/8 to 8/8.
+void measureScales(const QString &folder, int repeats);

@@ -1,0 +1,87 @@
+#include "playmeasure.h"
+
+#include "benchstats.h"
+#include "childresults.h"
+#include "mainform.h"
+#include "processprobe.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// Notes when each tick of the play timer begins, before the window handles it.
+class TickWatch : public QObject
+{
+public:
+    std::vector<double> starts;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Timer)
+            starts.push_back(nowMs());
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+}
+
+void measurePlays(const QString &playerFolder, int plays)
+{
+    TFormMain window(playerFolder);
+    window.show();
+    QCoreApplication::processEvents();
+    auto *timer = window.findChild<QTimer *>(QStringLiteral("TimerPlay"));
+    if (!timer) {
+        std::fprintf(stderr, "no TimerPlay in the window\n");
+        std::exit(1);
+    }
+    TickWatch watch;
+    timer->installEventFilter(&watch);
+
+    QEventLoop loop;
+    double lastFrameShown = 0;
+    // Connected after the window's own handler, so it runs when the tick is done.
+    QObject::connect(timer, &QTimer::timeout, &loop, [&] {
+        if (timer->isActive())
+            lastFrameShown = nowMs();
+        else
+            loop.quit();
+    });
+
+    for (int play = 1; play <= plays; ++play) {
+        if (play > 1)
+            window.bfirstClick();
+        QCoreApplication::processEvents();
+        watch.starts.clear();
+        const bool peakReset = resetPeakResident();
+        const double pressed = nowMs();
+        window.bPlayClick();
+        loop.exec();
+
+        std::vector<double> intervals;
+        double previous = pressed;
+        for (const double start : watch.starts) {
+            intervals.push_back(start - previous);
+            previous = start;
+        }
+        const Spread tick = spreadOf(intervals);
+        const QString prefix = QStringLiteral("play%1_").arg(play);
+        reportResult(prefix + QStringLiteral("total_s"), (lastFrameShown - pressed) / 1000.0);
+        reportResult(prefix + QStringLiteral("ticks"), double(watch.starts.size()));
+        reportResult(prefix + QStringLiteral("last_frame"), window.state().CurrentFrame);
+        reportResult(prefix + QStringLiteral("tick_median"), tick.median);
+        reportResult(prefix + QStringLiteral("tick_p99"), tick.p99);
+        reportResult(prefix + QStringLiteral("tick_max"), tick.max);
+        reportResult(prefix + QStringLiteral("peak_mib"), peakResidentMiB());
+        reportResult(prefix + QStringLiteral("peak_reset"), peakReset ? 1 : 0);
+        reportResult(prefix + QStringLiteral("resident_after_mib"), residentMiB());
+    }
+}

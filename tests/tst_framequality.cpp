@@ -1,0 +1,151 @@
+#include "framedecoder.h"
+#include "frameloader.h"
+#include "framestretcher.h"
+#include "frameview.h"
+#include "jpegwriter.h"
+#include "movingscene.h"
+#include "picturequality.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QSize DisplaySize(649, 531);
+constexpr double MinimumPsnr = 38.0;
+
+QImage fullSizeOnTheDisplay(const QByteArray &jpeg)
+{
+    FrameDecoder decoder;
+    QImage full;
+    if (decoder.decode({reinterpret_cast<const unsigned char *>(jpeg.constData()), size_t(jpeg.size())}, QSize(), full))
+        return {};
+    QImage shown(DisplaySize, QImage::Format_RGB32);
+    FrameStretcher().stretch(full, shown);
+    return shown;
+}
+
+bool isGrey(const QImage &picture)
+{
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            if (qRed(pixel) != qGreen(pixel) || qGreen(pixel) != qBlue(pixel))
+                return false;
+        }
+    }
+    return true;
+}
+
+}
+
+// The display decodes frames at a reduced DCT scale; what it shows must not differ
+// visibly from a full-size decode stretched by the same filter.
+class tst_FrameQuality : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void displayMatchesFullSizeDecode_data();
+    void displayMatchesFullSizeDecode();
+    void greyFilterMatchesColourFilter();
+    void showingFramesKeepsTheirMemory();
+
+private:
+    QTemporaryDir m_dir;
+    FrameView m_view;
+};
+
+void tst_FrameQuality::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_view.resize(DisplaySize);
+}
+
+void tst_FrameQuality::displayMatchesFullSizeDecode_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("progressive");
+    QTest::addColumn<bool>("grey");
+    QTest::addColumn<QSize>("decoded");
+    QTest::newRow("1080p baseline, decoded at half") << QSize(1920, 1080) << false << false << QSize(960, 540);
+    QTest::newRow("1080p progressive, decoded at half") << QSize(1920, 1080) << true << false << QSize(960, 540);
+    QTest::newRow("1080p grey, decoded at half") << QSize(1920, 1080) << false << true << QSize(960, 540);
+    QTest::newRow("2160p baseline, decoded at a quarter") << QSize(3840, 2160) << false << false << QSize(960, 540);
+}
+
+void tst_FrameQuality::displayMatchesFullSizeDecode()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, progressive);
+    QFETCH(bool, grey);
+    QFETCH(QSize, decoded);
+
+    QImage frame = MovingScene(size).frame(40);
+    if (grey)
+        frame.convertTo(QImage::Format_Grayscale8);
+    JpegOptions options;
+    options.progressive = progressive;
+    const QByteArray jpeg = encodeJpeg(frame, options);
+    QVERIFY(!jpeg.isEmpty());
+    const QString path = m_dir.filePath(QStringLiteral("picture40.jpg"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(jpeg), jpeg.size());
+    file.close();
+
+    FrameLoader loader;
+    const FrameLoader::Result result = loader.load(path, m_view.coverSize(), m_view.backPicture());
+    QCOMPARE(result.status, FrameLoader::Status::Loaded);
+    QCOMPARE(m_view.backPicture().size(), decoded);
+    QCOMPARE(m_view.backPicture().format(), grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    m_view.showBackPicture();
+    QCOMPARE(m_view.picture().size(), DisplaySize);
+
+    const QImage reference = fullSizeOnTheDisplay(jpeg);
+    QVERIFY(!reference.isNull());
+    const double fidelity = psnr(m_view.picture(), reference);
+    if (fidelity < MinimumPsnr)
+        QFAIL(qPrintable(QStringLiteral("PSNR %1 dB, below %2 dB").arg(fidelity, 0, 'f', 1).arg(MinimumPsnr)));
+    if (grey)
+        QVERIFY(isGrey(m_view.picture()));
+}
+
+// Grey pictures take a filter of their own; it must sample where Qt's colour filter does.
+void tst_FrameQuality::greyFilterMatchesColourFilter()
+{
+    const QImage grey = MovingScene(QSize(960, 540)).frame(3).convertToFormat(QImage::Format_Grayscale8);
+    FrameStretcher stretcher;
+    QImage throughGrey(DisplaySize, QImage::Format_RGB32);
+    QImage throughColour(DisplaySize, QImage::Format_RGB32);
+    stretcher.stretch(grey, throughGrey);
+    stretcher.stretch(grey.convertToFormat(QImage::Format_RGB32), throughColour);
+    QVERIFY(isGrey(throughGrey));
+    QVERIFY2(psnr(throughGrey, throughColour) >= 45, qPrintable(QString::number(psnr(throughGrey, throughColour))));
+}
+
+void tst_FrameQuality::showingFramesKeepsTheirMemory()
+{
+    FrameView view;
+    view.resize(DisplaySize);
+    FrameLoader loader;
+    const MovingScene scene(QSize(1280, 720));
+    const uchar *decoded = nullptr;
+    const uchar *shown = nullptr;
+    for (int frame = 0; frame < 3; ++frame) {
+        const QString path = m_dir.filePath(QStringLiteral("picture%1.jpg").arg(frame));
+        QVERIFY(writeJpeg(path, scene.frame(frame)));
+        QCOMPARE(loader.load(path, view.coverSize(), view.backPicture()).status, FrameLoader::Status::Loaded);
+        view.showBackPicture();
+        if (frame == 0) {
+            decoded = view.backPicture().constBits();
+            shown = view.picture().constBits();
+        }
+        QCOMPARE(view.backPicture().constBits(), decoded);
+        QCOMPARE(view.picture().constBits(), shown);
+    }
+}
+
+QTEST_MAIN(tst_FrameQuality)
+#include "tst_framequality.moc"
