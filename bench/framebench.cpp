@@ -242,15 +242,28 @@ int runBenchmark(const QStringList &arguments)
 
     std::printf("\nagainst the straightforward path (Qt's image reader at full size, smooth scale into a new image), ms:\n");
     printComparisonHeading();
+    QHash<QString, QHash<QString, double>> plain;
     for (const FrameKind &kind : kinds) {
-        const QHash<QString, double> plain = runChild({QStringLiteral("--child"), QStringLiteral("straightforward"), framesFolder(root, kind),
-                                                       QStringLiteral("2"), QString::number(settings.straightforwardMeasured)});
-        printComparison(kind, paths.value(kind.name), plain);
+        plain.insert(kind.name, runChild({QStringLiteral("--child"), QStringLiteral("straightforward"), framesFolder(root, kind),
+                                          QStringLiteral("2"), QString::number(settings.straightforwardMeasured)}));
+        printComparison(kind, paths.value(kind.name), plain.value(kind.name));
     }
     std::printf("its 2nd frame: the straightforward path while its images still come from fresh memory (the allocator\n"
                 "reuses them from the 3rd frame on); PSNR: what the display shows against a full-size decode stretched\n"
                 "by the display's filter (\"filter\") and by plain bilinear alone (\"bilin\"), the lowest of %d frames\n",
                 std::min(10, settings.measured));
+
+    std::printf("\nthe same by processor time of the process (all threads), median ms per frame, less exposed to\n"
+                "other programs on the machine than the clock:\n");
+    std::printf("%-22s %8s %8s %8s | %6s %6s\n", "kind", "ours", "floor", "strtfw", "ours /", "ours /");
+    std::printf("%-22s %8s %8s %8s | %6s %6s\n", "", "", "", "", "floor", "strtfw");
+    for (const FrameKind &kind : kinds) {
+        const double ours = paths.value(kind.name).value(QStringLiteral("ours_cpu_median"));
+        const double floor = paths.value(kind.name).value(QStringLiteral("floor_cpu_median"));
+        const double straightforward = plain.value(kind.name).value(QStringLiteral("straightforward_cpu_median"));
+        std::printf("%-22s %8.2f %8.2f %8.2f | %6s %6s\n", qPrintable(kind.name), ours, floor, straightforward,
+                    qPrintable(ratio(ours, floor)), qPrintable(ratio(ours, straightforward)));
+    }
 
     std::printf("\nreal play of %d frames through TimerPlay (offscreen), ideal %.2f s from the press to the last frame\n",
                 PlayFrames, IdealPlaySeconds);

@@ -53,6 +53,7 @@ std::span<const unsigned char> bytesOf(const QByteArray &data)
 struct PathRecord
 {
     std::vector<double> ms;
+    std::vector<double> cpu;
     std::vector<double> faults;
 
     void report(const QString &path) const
@@ -64,22 +65,27 @@ struct PathRecord
             total += f;
         reportResult(path + QStringLiteral("_median"), time.median);
         reportResult(path + QStringLiteral("_p95"), time.p95);
+        reportResult(path + QStringLiteral("_cpu_median"), spreadOf(cpu).median);
         reportResult(path + QStringLiteral("_faults"), faults.empty() ? 0 : total / double(faults.size()));
         reportResult(path + QStringLiteral("_faults_max"), touched.max);
     }
 };
 
-// Times `run` and counts the pages it touches for the first time.
+// Times `run` by the clock and by processor time, and counts the pages it touches
+// for the first time.
 template<typename Run>
 void measure(PathRecord &record, bool counted, Run run)
 {
     const long faultsBefore = minorFaults();
+    const double cpuStart = cpuMs();
     const double start = nowMs();
     run();
     const double ms = nowMs() - start;
+    const double cpu = cpuMs() - cpuStart;
     const long faults = minorFaults() - faultsBefore;
     if (counted) {
         record.ms.push_back(ms);
+        record.cpu.push_back(cpu);
         record.faults.push_back(double(faults));
     }
 }

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include <sys/resource.h>
+#include <time.h>
 
 namespace {
 // A field of /proc/self/status in kB, as MiB; -1 when missing.
@@ -54,4 +55,11 @@ bool resetPeakResident()
 double nowMs()
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double cpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
 }

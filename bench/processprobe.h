@@ -14,3 +14,7 @@ bool resetPeakResident();
 
 // Monotonic time in milliseconds.
 double nowMs();
+
+// Processor time of the whole process (all threads, user and system) in milliseconds:
+// unlike the clock, it does not run on while other programs have the processor.
+double cpuMs();

@@ -1,8 +1,16 @@
 #include "framestretcher.h"
 
-#include <QPainter>
-
 #include <algorithm>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+// Every weighted sum here is (a * (256 - w) + b * w + 128) >> 8 on 8-bit values, in
+// SSE2 and in plain code alike; the plain code also does the ends of the rows.
+// Qt's own smooth transform does the same work more slowly, and three times more
+// slowly still for grey pictures.
 
 namespace {
 
@@ -16,12 +24,12 @@ QImage halvedWhileTwiceAsLarge(QImage picture, QSize target)
     return picture;
 }
 
-// Where target pixel `i` samples the source, in 16.16 fixed point, with pixel centres
-// on both sides lined up as Qt's smooth transform does it; clamped to the edge pixels.
+// Where target pixel `i` samples the source: pixel centres of both lined up, in 16.16
+// fixed point as Qt does it, clamped to the edge pixels.
 struct Sample
 {
     int index;
-    unsigned weight; // of index + 1, out of 256
+    int weight; // of index + 1, out of 256
 };
 
 Sample sampleAt(int i, qint64 step, int sourceLength)
@@ -32,7 +40,89 @@ Sample sampleAt(int i, qint64 step, int sourceLength)
     const int index = int(position >> 16);
     if (index >= sourceLength - 1)
         return {sourceLength - 1, 0};
-    return {index, unsigned(position & 0xffff) >> 8};
+    return {index, int(position & 0xffff) >> 8};
+}
+
+inline uchar mix(unsigned a, unsigned b, unsigned weightOfB)
+{
+    return uchar((a * (256 - weightOfB) + b * weightOfB + 128) >> 8);
+}
+
+void blendRows(const uchar *above, const uchar *below, int weightBelow, uchar *out, int bytes)
+{
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i round = _mm_set1_epi16(128);
+    const __m128i wa = _mm_set1_epi16(short(256 - weightBelow));
+    const __m128i wb = _mm_set1_epi16(short(weightBelow));
+    const auto weighted = [&](__m128i a, __m128i b) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, wa), _mm_mullo_epi16(b, wb)), round), 8);
+    };
+    for (; i + 16 <= bytes; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(above + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(below + i));
+        const __m128i low = weighted(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
+        const __m128i high = weighted(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; i < bytes; ++i)
+        out[i] = mix(above[i], below[i], unsigned(weightBelow));
+}
+
+// `row` holds 4-byte pixels; `weights` 8 per target pixel (4 for the left pixel's bytes, 4 for the right's).
+void stretchColourRow(const uchar *row, const int *offsets, const int16_t *weights, QRgb *out, int width)
+{
+    int x = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i round = _mm_set1_epi16(128);
+    const auto weighted = [&](int i) {
+        const __m128i pixels = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(row + offsets[i])), zero);
+        return _mm_mullo_epi16(pixels, _mm_loadu_si128(reinterpret_cast<const __m128i *>(weights + 8 * i)));
+    };
+    for (; x + 2 <= width; x += 2) {
+        const __m128i p = weighted(x), q = weighted(x + 1);
+        const __m128i sums = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi64(p, q), _mm_unpackhi_epi64(p, q)), round);
+        const __m128i pixels = _mm_srli_epi16(sums, 8);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + x), _mm_packus_epi16(pixels, pixels));
+    }
+#endif
+    for (; x < width; ++x) {
+        const uchar *left = row + offsets[x];
+        uchar *pixel = reinterpret_cast<uchar *>(out + x);
+        for (int byte = 0; byte < 4; ++byte)
+            pixel[byte] = mix(left[byte], left[byte + 4], unsigned(weights[8 * x + 4]));
+    }
+}
+
+// `row` holds grey bytes; `weights` 2 per target pixel. The target gets red = green = blue.
+void stretchGreyRow(const uchar *row, const int *offsets, const int16_t *weights, QRgb *out, int width)
+{
+    int x = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i round = _mm_set1_epi32(128);
+    const __m128i alpha = _mm_set1_epi32(int(0xff000000u));
+    const auto pair = [&](int i) {
+        uint16_t bytes;
+        std::memcpy(&bytes, row + offsets[i], 2);
+        return short(bytes);
+    };
+    for (; x + 4 <= width; x += 4) {
+        const __m128i pairs = _mm_unpacklo_epi8(_mm_setr_epi16(pair(x), pair(x + 1), pair(x + 2), pair(x + 3), 0, 0, 0, 0), zero);
+        const __m128i sums = _mm_madd_epi16(pairs, _mm_loadu_si128(reinterpret_cast<const __m128i *>(weights + 2 * x)));
+        const __m128i grey = _mm_srli_epi32(_mm_add_epi32(sums, round), 8);
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(grey, zero), zero);
+        const __m128i twice = _mm_unpacklo_epi8(bytes, bytes);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), _mm_or_si128(_mm_unpacklo_epi16(twice, twice), alpha));
+    }
+#endif
+    for (; x < width; ++x) {
+        const uchar *left = row + offsets[x];
+        out[x] = 0xff000000u | mix(left[0], left[1], unsigned(weights[2 * x + 1])) * 0x010101u;
+    }
 }
 
 }
@@ -45,49 +135,51 @@ void FrameStretcher::stretch(const QImage &source, QImage &target)
         stretch(halvedWhileTwiceAsLarge(source, target.size()), target);
         return;
     }
-    if (source.format() == QImage::Format_Grayscale8) {
-        stretchGrey(source, target);
-        return;
+    switch (source.format()) {
+    case QImage::Format_Grayscale8:
+        stretchColumns(source, target, 1);
+        break;
+    case QImage::Format_RGB32:
+        stretchColumns(source, target, 4);
+        break;
+    default:
+        stretchColumns(source.convertToFormat(QImage::Format_RGB32), target, 4);
+        break;
     }
-    QPainter painter(&target);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(QPointF(), target.deviceIndependentSize()), source);
 }
 
-// Qt draws grey pictures through a general path that costs three times the colour
-// one, so grey has its own: rows blended first, then columns, straight to RGB32.
-void FrameStretcher::stretchGrey(const QImage &source, QImage &target)
+void FrameStretcher::stretchColumns(const QImage &source, QImage &target, int bytesPerPixel)
 {
     const int sourceWidth = source.width(), sourceHeight = source.height();
     const int width = target.width(), height = target.height();
     const qint64 stepX = (qint64(sourceWidth) << 16) / width;
     const qint64 stepY = (qint64(sourceHeight) << 16) / height;
 
-    m_columns.resize(size_t(width));
+    m_offsets.resize(size_t(width));
+    m_weights.resize(size_t(width) * 2 * bytesPerPixel);
     for (int x = 0; x < width; ++x) {
         const Sample s = sampleAt(x, stepX, sourceWidth);
-        m_columns[size_t(x)] = uint32_t(s.index) << 8 | s.weight;
+        m_offsets[size_t(x)] = s.index * bytesPerPixel;
+        int16_t *weights = m_weights.data() + size_t(x) * 2 * bytesPerPixel;
+        std::fill(weights, weights + bytesPerPixel, int16_t(256 - s.weight));
+        std::fill(weights + bytesPerPixel, weights + 2 * bytesPerPixel, int16_t(s.weight));
     }
-    // One more entry, so that the last column may read its right neighbour.
-    m_row.resize(size_t(sourceWidth) + 1);
+    // The last pixel once more, for the last column's right neighbour; SSE2 reads 8 bytes at a time.
+    const int rowBytes = sourceWidth * bytesPerPixel;
+    m_row.resize(size_t(rowBytes) + 8);
 
     for (int y = 0; y < height; ++y) {
         const Sample s = sampleAt(y, stepY, sourceHeight);
         const uchar *above = source.constScanLine(s.index);
         const uchar *below = source.constScanLine(std::min(s.index + 1, sourceHeight - 1));
-        const unsigned weightAbove = 256 - s.weight, weightBelow = s.weight;
-        uint16_t *row = m_row.data();
-        for (int x = 0; x < sourceWidth; ++x)
-            row[x] = uint16_t(above[x] * weightAbove + below[x] * weightBelow);
-        row[sourceWidth] = row[sourceWidth - 1];
+        uchar *row = m_row.data();
+        blendRows(above, below, s.weight, row, rowBytes);
+        std::memcpy(row + rowBytes, row + rowBytes - bytesPerPixel, size_t(bytesPerPixel));
 
         auto *out = reinterpret_cast<QRgb *>(target.scanLine(y));
-        const uint32_t *columns = m_columns.data();
-        for (int x = 0; x < width; ++x) {
-            const unsigned index = columns[x] >> 8, weight = columns[x] & 0xff;
-            const unsigned grey = (row[index] * (256 - weight) + row[index + 1] * weight + 0x8000) >> 16;
-            out[x] = 0xff000000u | grey * 0x010101u;
-        }
+        if (bytesPerPixel == 1)
+            stretchGreyRow(row, m_offsets.data(), m_weights.data(), out, width);
+        else
+            stretchColourRow(row, m_offsets.data(), m_weights.data(), out, width);
     }
 }

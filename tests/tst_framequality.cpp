@@ -6,6 +6,7 @@
 #include "movingscene.h"
 #include "picturequality.h"
 
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -49,7 +50,8 @@ private slots:
     void initTestCase();
     void displayMatchesFullSizeDecode_data();
     void displayMatchesFullSizeDecode();
-    void greyFilterMatchesColourFilter();
+    void filterMatchesQtSmoothTransform_data();
+    void filterMatchesQtSmoothTransform();
     void showingFramesKeepsTheirMemory();
 
 private:
@@ -112,17 +114,39 @@ void tst_FrameQuality::displayMatchesFullSizeDecode()
         QVERIFY(isGrey(m_view.picture()));
 }
 
-// Grey pictures take a filter of their own; it must sample where Qt's colour filter does.
-void tst_FrameQuality::greyFilterMatchesColourFilter()
+void tst_FrameQuality::filterMatchesQtSmoothTransform_data()
 {
-    const QImage grey = MovingScene(QSize(960, 540)).frame(3).convertToFormat(QImage::Format_Grayscale8);
-    FrameStretcher stretcher;
-    QImage throughGrey(DisplaySize, QImage::Format_RGB32);
-    QImage throughColour(DisplaySize, QImage::Format_RGB32);
-    stretcher.stretch(grey, throughGrey);
-    stretcher.stretch(grey.convertToFormat(QImage::Format_RGB32), throughColour);
-    QVERIFY(isGrey(throughGrey));
-    QVERIFY2(psnr(throughGrey, throughColour) >= 45, qPrintable(QString::number(psnr(throughGrey, throughColour))));
+    QTest::addColumn<QSize>("from");
+    QTest::addColumn<bool>("grey");
+    QTest::newRow("colour, down from a half-size 1080p decode") << QSize(960, 540) << false;
+    QTest::newRow("grey, down from a half-size 1080p decode") << QSize(960, 540) << true;
+    QTest::newRow("colour, up from 640x480") << QSize(640, 480) << false;
+    QTest::newRow("grey, up from 640x480") << QSize(640, 480) << true;
+    QTest::newRow("colour, odd sizes") << QSize(1001, 777) << false;
+}
+
+// The display's filter is bilinear like Qt's smooth transform, only faster: on the same
+// picture the two must agree to rounding, in the middle and at the edges.
+void tst_FrameQuality::filterMatchesQtSmoothTransform()
+{
+    QFETCH(QSize, from);
+    QFETCH(bool, grey);
+    QImage picture = MovingScene(from).frame(3);
+    if (grey)
+        picture.convertTo(QImage::Format_Grayscale8);
+    QImage ours(DisplaySize, QImage::Format_RGB32);
+    FrameStretcher().stretch(picture, ours);
+
+    QImage qts(DisplaySize, QImage::Format_RGB32);
+    QPainter painter(&qts);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(qts.rect(), picture);
+    painter.end();
+
+    const double agreement = psnr(ours, qts);
+    QVERIFY2(agreement >= 45, qPrintable(QStringLiteral("PSNR against Qt %1 dB").arg(agreement, 0, 'f', 1)));
+    if (grey)
+        QVERIFY(isGrey(ours));
 }
 
 void tst_FrameQuality::showingFramesKeepsTheirMemory()
