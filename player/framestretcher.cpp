@@ -48,31 +48,64 @@ inline uchar mix(unsigned a, unsigned b, unsigned weightOfB)
     return uchar((a * (256 - weightOfB) + b * weightOfB + 128) >> 8);
 }
 
-void blendRows(const uchar *above, const uchar *below, int weightBelow, uchar *out, int bytes)
+inline QRgb greyPixel(uchar grey)
 {
-    int i = 0;
+    return 0xff000000u | grey * 0x010101u;
+}
+
 #ifdef __SSE2__
+// Sixteen bytes of two rows mixed.
+inline __m128i mix16(const uchar *above, const uchar *below, __m128i weightAbove, __m128i weightBelow)
+{
     const __m128i zero = _mm_setzero_si128();
     const __m128i round = _mm_set1_epi16(128);
-    const __m128i wa = _mm_set1_epi16(short(256 - weightBelow));
-    const __m128i wb = _mm_set1_epi16(short(weightBelow));
-    const auto weighted = [&](__m128i a, __m128i b) {
-        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, wa), _mm_mullo_epi16(b, wb)), round), 8);
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(above));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(below));
+    const auto half = [&](__m128i a16, __m128i b16) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a16, weightAbove), _mm_mullo_epi16(b16, weightBelow)), round), 8);
     };
-    for (; i + 16 <= bytes; i += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(above + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(below + i));
-        const __m128i low = weighted(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
-        const __m128i high = weighted(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(low, high));
+    return _mm_packus_epi16(half(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero)),
+                            half(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero)));
+}
+#endif
+
+void blendColourRows(const uchar *above, const uchar *below, int weightBelow, QRgb *out, int width)
+{
+    auto *bytes = reinterpret_cast<uchar *>(out);
+    const int count = width * 4;
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i wa = _mm_set1_epi16(short(256 - weightBelow)), wb = _mm_set1_epi16(short(weightBelow));
+    for (; i + 16 <= count; i += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(bytes + i), mix16(above + i, below + i, wa, wb));
+#endif
+    for (; i < count; ++i)
+        bytes[i] = mix(above[i], below[i], unsigned(weightBelow));
+}
+
+// Grey rows blended, and each grey byte spread to red, green and blue.
+void blendGreyRows(const uchar *above, const uchar *below, int weightBelow, QRgb *out, int width)
+{
+    int x = 0;
+#ifdef __SSE2__
+    const __m128i wa = _mm_set1_epi16(short(256 - weightBelow)), wb = _mm_set1_epi16(short(weightBelow));
+    const __m128i alpha = _mm_set1_epi32(int(0xff000000u));
+    for (; x + 16 <= width; x += 16) {
+        const __m128i grey = mix16(above + x, below + x, wa, wb);
+        const __m128i low = _mm_unpacklo_epi8(grey, grey), high = _mm_unpackhi_epi8(grey, grey);
+        auto *pixels = reinterpret_cast<__m128i *>(out + x);
+        _mm_storeu_si128(pixels, _mm_or_si128(_mm_unpacklo_epi16(low, low), alpha));
+        _mm_storeu_si128(pixels + 1, _mm_or_si128(_mm_unpackhi_epi16(low, low), alpha));
+        _mm_storeu_si128(pixels + 2, _mm_or_si128(_mm_unpacklo_epi16(high, high), alpha));
+        _mm_storeu_si128(pixels + 3, _mm_or_si128(_mm_unpackhi_epi16(high, high), alpha));
     }
 #endif
-    for (; i < bytes; ++i)
-        out[i] = mix(above[i], below[i], unsigned(weightBelow));
+    for (; x < width; ++x)
+        out[x] = greyPixel(mix(above[x], below[x], unsigned(weightBelow)));
 }
 
 // `row` holds 4-byte pixels; `weights` 8 per target pixel (4 for the left pixel's bytes, 4 for the right's).
-void stretchColourRow(const uchar *row, const int *offsets, const int16_t *weights, QRgb *out, int width)
+void stretchColourRow(const uchar *row, const int *offsets, const int16_t *weights, uchar *out, int width)
 {
     int x = 0;
 #ifdef __SSE2__
@@ -86,25 +119,23 @@ void stretchColourRow(const uchar *row, const int *offsets, const int16_t *weigh
         const __m128i p = weighted(x), q = weighted(x + 1);
         const __m128i sums = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi64(p, q), _mm_unpackhi_epi64(p, q)), round);
         const __m128i pixels = _mm_srli_epi16(sums, 8);
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + x), _mm_packus_epi16(pixels, pixels));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + 4 * x), _mm_packus_epi16(pixels, pixels));
     }
 #endif
     for (; x < width; ++x) {
         const uchar *left = row + offsets[x];
-        uchar *pixel = reinterpret_cast<uchar *>(out + x);
         for (int byte = 0; byte < 4; ++byte)
-            pixel[byte] = mix(left[byte], left[byte + 4], unsigned(weights[8 * x + 4]));
+            out[4 * x + byte] = mix(left[byte], left[byte + 4], unsigned(weights[8 * x + 4]));
     }
 }
 
-// `row` holds grey bytes; `weights` 2 per target pixel. The target gets red = green = blue.
-void stretchGreyRow(const uchar *row, const int *offsets, const int16_t *weights, QRgb *out, int width)
+// `row` holds grey bytes; `weights` 2 per target pixel.
+void stretchGreyRow(const uchar *row, const int *offsets, const int16_t *weights, uchar *out, int width)
 {
     int x = 0;
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128();
     const __m128i round = _mm_set1_epi32(128);
-    const __m128i alpha = _mm_set1_epi32(int(0xff000000u));
     const auto pair = [&](int i) {
         uint16_t bytes;
         std::memcpy(&bytes, row + offsets[i], 2);
@@ -114,14 +145,13 @@ void stretchGreyRow(const uchar *row, const int *offsets, const int16_t *weights
         const __m128i pairs = _mm_unpacklo_epi8(_mm_setr_epi16(pair(x), pair(x + 1), pair(x + 2), pair(x + 3), 0, 0, 0, 0), zero);
         const __m128i sums = _mm_madd_epi16(pairs, _mm_loadu_si128(reinterpret_cast<const __m128i *>(weights + 2 * x)));
         const __m128i grey = _mm_srli_epi32(_mm_add_epi32(sums, round), 8);
-        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(grey, zero), zero);
-        const __m128i twice = _mm_unpacklo_epi8(bytes, bytes);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), _mm_or_si128(_mm_unpacklo_epi16(twice, twice), alpha));
+        const int four = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(grey, zero), zero));
+        std::memcpy(out + x, &four, 4);
     }
 #endif
     for (; x < width; ++x) {
         const uchar *left = row + offsets[x];
-        out[x] = 0xff000000u | mix(left[0], left[1], unsigned(weights[2 * x + 1])) * 0x010101u;
+        out[x] = mix(left[0], left[1], unsigned(weights[2 * x + 1]));
     }
 }
 
@@ -135,20 +165,28 @@ void FrameStretcher::stretch(const QImage &source, QImage &target)
         stretch(halvedWhileTwiceAsLarge(source, target.size()), target);
         return;
     }
+    // Every target pixel mixes two neighbouring source pixels, so a row needs two.
+    if (source.width() == 1) {
+        stretch(source.scaled(2, source.height()), target);
+        return;
+    }
     switch (source.format()) {
     case QImage::Format_Grayscale8:
-        stretchColumns(source, target, 1);
+        stretchColumnsFirst(source, target, 1);
         break;
     case QImage::Format_RGB32:
-        stretchColumns(source, target, 4);
+        stretchColumnsFirst(source, target, 4);
         break;
     default:
-        stretchColumns(source.convertToFormat(QImage::Format_RGB32), target, 4);
+        stretchColumnsFirst(source.convertToFormat(QImage::Format_RGB32), target, 4);
         break;
     }
 }
 
-void FrameStretcher::stretchColumns(const QImage &source, QImage &target, int bytesPerPixel)
+// Columns first: each source row is read once and stretched to the target's width,
+// then two such rows are blended per target row. Reading the source rows twice, as
+// blending rows first does, costs more than the few rows stretched in addition.
+void FrameStretcher::stretchColumnsFirst(const QImage &source, QImage &target, int bytesPerPixel)
 {
     const int sourceWidth = source.width(), sourceHeight = source.height();
     const int width = target.width(), height = target.height();
@@ -158,28 +196,45 @@ void FrameStretcher::stretchColumns(const QImage &source, QImage &target, int by
     m_offsets.resize(size_t(width));
     m_weights.resize(size_t(width) * 2 * bytesPerPixel);
     for (int x = 0; x < width; ++x) {
-        const Sample s = sampleAt(x, stepX, sourceWidth);
+        Sample s = sampleAt(x, stepX, sourceWidth);
+        // The last pixel as the right one of a pair, so that no read goes past the row.
+        if (s.index == sourceWidth - 1)
+            s = {sourceWidth - 2, 256};
         m_offsets[size_t(x)] = s.index * bytesPerPixel;
         int16_t *weights = m_weights.data() + size_t(x) * 2 * bytesPerPixel;
         std::fill(weights, weights + bytesPerPixel, int16_t(256 - s.weight));
         std::fill(weights + bytesPerPixel, weights + 2 * bytesPerPixel, int16_t(s.weight));
     }
-    // The last pixel once more, for the last column's right neighbour; SSE2 reads 8 bytes at a time.
-    const int rowBytes = sourceWidth * bytesPerPixel;
-    m_row.resize(size_t(rowBytes) + 8);
+    for (std::vector<uchar> &row : m_rows)
+        row.resize(size_t(width) * bytesPerPixel);
+    m_rowOf[0] = m_rowOf[1] = -1;
 
+    const bool grey = bytesPerPixel == 1;
     for (int y = 0; y < height; ++y) {
         const Sample s = sampleAt(y, stepY, sourceHeight);
-        const uchar *above = source.constScanLine(s.index);
-        const uchar *below = source.constScanLine(std::min(s.index + 1, sourceHeight - 1));
-        uchar *row = m_row.data();
-        blendRows(above, below, s.weight, row, rowBytes);
-        std::memcpy(row + rowBytes, row + rowBytes - bytesPerPixel, size_t(bytesPerPixel));
-
+        const uchar *above = stretchedRow(source, s.index, grey);
+        const uchar *below = stretchedRow(source, std::min(s.index + 1, sourceHeight - 1), grey);
         auto *out = reinterpret_cast<QRgb *>(target.scanLine(y));
-        if (bytesPerPixel == 1)
-            stretchGreyRow(row, m_offsets.data(), m_weights.data(), out, width);
+        if (grey)
+            blendGreyRows(above, below, s.weight, out, width);
         else
-            stretchColourRow(row, m_offsets.data(), m_weights.data(), out, width);
+            blendColourRows(above, below, s.weight, out, width);
     }
+}
+
+const uchar *FrameStretcher::stretchedRow(const QImage &source, int y, bool grey)
+{
+    for (int k = 0; k < 2; ++k) {
+        if (m_rowOf[k] == y)
+            return m_rows[k].data();
+    }
+    // Rows come in order: the older of the two is done with.
+    const int k = m_rowOf[0] < m_rowOf[1] ? 0 : 1;
+    std::vector<uchar> &row = m_rows[k];
+    if (grey)
+        stretchGreyRow(source.constScanLine(y), m_offsets.data(), m_weights.data(), row.data(), int(row.size()));
+    else
+        stretchColourRow(source.constScanLine(y), m_offsets.data(), m_weights.data(), row.data(), int(row.size()) / 4);
+    m_rowOf[k] = y;
+    return row.data();
 }

@@ -20,11 +20,14 @@ public:
     void stretch(const QImage &source, QImage &target);
 
 private:
-    void stretchColumns(const QImage &source, QImage &target, int bytesPerPixel);
+    void stretchColumnsFirst(const QImage &source, QImage &target, int bytesPerPixel);
+    const uchar *stretchedRow(const QImage &source, int y, bool grey);
 
     // Per target column: where its left source pixel starts in a row, in bytes, and the
     // weights (out of 256) of that pixel and the next, one per byte of a pixel each.
     std::vector<int> m_offsets;
     std::vector<int16_t> m_weights;
-    std::vector<uchar> m_row; // two source rows blended, and a copy of the last pixel
+    // The last two source rows stretched to the target's width, and which rows they are.
+    std::vector<uchar> m_rows[2];
+    int m_rowOf[2] = {-1, -1};
 };

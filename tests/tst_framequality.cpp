@@ -123,6 +123,8 @@ void tst_FrameQuality::filterMatchesQtSmoothTransform_data()
     QTest::newRow("colour, up from 640x480") << QSize(640, 480) << false;
     QTest::newRow("grey, up from 640x480") << QSize(640, 480) << true;
     QTest::newRow("colour, odd sizes") << QSize(1001, 777) << false;
+    QTest::newRow("colour, one pixel wide") << QSize(1, 400) << false;
+    QTest::newRow("grey, one pixel high") << QSize(700, 1) << true;
 }
 
 // The display's filter is bilinear like Qt's smooth transform, only faster: on the same
