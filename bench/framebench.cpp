@@ -46,6 +46,7 @@ struct Settings
     int measured = 100;
     int straightforwardMeasured = 40;
     int scaleRepeats = 15;
+    int repeatedPlays = 3;
 };
 
 QString firstLineOf(const QString &path, const QByteArray &prefix)
@@ -151,9 +152,10 @@ void printPlay(const QString &name, const QHash<QString, double> &results, int p
     const double total = value("total_s");
     // A kind whose frames take longer than a tick can only play at its own pace.
     const double expected = std::max(IdealPlaySeconds, (PlayFrames - 1) * floorMs / 1000.0);
-    std::printf("%-30s %8.3f %+7.2f%% %8.3f %7.2f %7.2f %7.2f %6.0f %8.1f %8.1f\n", qPrintable(name), total,
-                100.0 * (total - IdealPlaySeconds) / IdealPlaySeconds, expected, value("tick_median"), value("tick_p99"),
-                value("tick_max"), value("last_frame"), value("peak_mib"), value("resident_after_mib"));
+    std::printf("%-30s %8.3f %+7.2f%% %8.3f %+7.2f%% %7.2f %7.2f %7.2f %6.0f %8.1f %8.1f\n", qPrintable(name), total,
+                100.0 * (total - IdealPlaySeconds) / IdealPlaySeconds, expected, 100.0 * (total - expected) / expected,
+                value("tick_median"), value("tick_p99"), value("tick_max"), value("last_frame"), value("peak_mib"),
+                value("resident_after_mib"));
     std::fflush(stdout);
 }
 
@@ -192,6 +194,7 @@ int runBenchmark(const QStringList &arguments)
         settings.measured = 30;
         settings.straightforwardMeasured = 10;
         settings.scaleRepeats = 5;
+        settings.repeatedPlays = 2;
     }
 
     std::optional<QTemporaryDir> temporary;
@@ -248,9 +251,10 @@ int runBenchmark(const QStringList &arguments)
                                           QStringLiteral("2"), QString::number(settings.straightforwardMeasured)}));
         printComparison(kind, paths.value(kind.name), plain.value(kind.name));
     }
-    std::printf("its 2nd frame: the straightforward path while its images still come from fresh memory (the allocator\n"
-                "reuses them from the 3rd frame on); PSNR: what the display shows against a full-size decode stretched\n"
-                "by the display's filter (\"filter\") and by plain bilinear alone (\"bilin\"), the lowest of %d frames\n",
+    std::printf("its 2nd frame: the straightforward path while its images still come from fresh memory; glibc's own\n"
+                "mmap threshold rises with the first frees, and from the 3rd frame on the memory is reused at every size\n"
+                "but 640x480 (see its faults). PSNR: what the display shows against a full-size decode stretched by the\n"
+                "display's filter (\"filter\") and by plain bilinear alone (\"bilin\"), the lowest of %d frames\n",
                 std::min(10, settings.measured));
 
     std::printf("\nthe same by processor time of the process (all threads), median ms per frame, less exposed to\n"
@@ -267,20 +271,21 @@ int runBenchmark(const QStringList &arguments)
 
     std::printf("\nreal play of %d frames through TimerPlay (offscreen), ideal %.2f s from the press to the last frame\n",
                 PlayFrames, IdealPlaySeconds);
-    std::printf("%-30s %8s %8s %8s %7s %7s %7s %6s %8s %8s\n", "kind", "total s", "vs ideal", "floor s", "tick", "p99",
-                "max", "frame", "peak MiB", "RSS MiB");
+    std::printf("%-30s %8s %8s %8s %8s %7s %7s %7s %6s %8s %8s\n", "kind", "total s", "vs ideal", "floor s", "vs it",
+                "tick", "p99", "max", "frame", "peak MiB", "RSS MiB");
     for (const FrameKind &kind : kinds) {
         const bool big = kind.size.width() >= 3840 && !kind.progressive;
         if (settings.quick && (kind.progressive || kind.grey || kind.size.width() < 1920))
             continue;
-        // 2160p baseline plays twice in one process: memory must not grow from one play to the next.
-        const int plays = big ? 2 : 1;
+        // 2160p baseline plays again in the same process: memory must not grow from one play to the next.
+        const int plays = big ? settings.repeatedPlays : 1;
         const QHash<QString, double> results =
             runChild({QStringLiteral("--child"), QStringLiteral("play"), playerFolder(root, kind), QString::number(plays)});
         for (int play = 1; play <= plays; ++play)
-            printPlay(play == 1 ? kind.name : kind.name + QStringLiteral(" (play again)"), results, play, paths.value(kind.name).value(QStringLiteral("floor_median")));
+            printPlay(play == 1 ? kind.name : kind.name + QStringLiteral(" (play %1)").arg(play), results, play,
+                      paths.value(kind.name).value(QStringLiteral("floor_median")));
     }
-    std::printf("total s: press to the last frame on show; floor s: 499 x the floor's median, where that exceeds the ideal;\n"
+    std::printf("total s: press to the last frame on show; floor s: the ideal, or 499 x the floor's median where that is longer;\n"
                 "tick: median interval in ms between tick starts; frame: CurrentFrame at the end; peak MiB: resident peak during the play;\n"
                 "RSS MiB: resident after it\n");
     std::printf("\nload average at the end: %s\n", qPrintable(loadAverage()));
