@@ -145,8 +145,9 @@ void printComparison(const FrameKind &kind, const QHash<QString, double> &paths,
     std::fflush(stdout);
 }
 
-void printPlay(const QString &name, const QHash<QString, double> &results, int play, double floorMs)
+void printPlay(const QString &name, const QHash<QString, double> &results, int play)
 {
+    const double floorMs = results.value(QStringLiteral("floor_median"));
     const QString prefix = QStringLiteral("play%1_").arg(play);
     const auto value = [&](const char *key) { return results.value(prefix + QLatin1String(key)); };
     const double total = value("total_s");
@@ -233,24 +234,28 @@ int runBenchmark(const QStringList &arguments)
         std::printf("\n");
     }
 
-    std::printf("\nper frame, ms:\n");
-    printPathsHeading();
+    // Each kind's paths and its straightforward path are measured back to back, so that
+    // whatever else the machine does disturbs both alike.
     QHash<QString, QHash<QString, double>> paths;
+    QHash<QString, QHash<QString, double>> plain;
     for (const FrameKind &kind : kinds) {
+        std::fprintf(stderr, "measuring %s\n", qPrintable(kind.name));
         paths.insert(kind.name, runChild({QStringLiteral("--child"), QStringLiteral("paths"), framesFolder(root, kind),
                                           QString::number(settings.warmUp), QString::number(settings.measured)}));
-        printPaths(kind, paths.value(kind.name));
+        plain.insert(kind.name, runChild({QStringLiteral("--child"), QStringLiteral("straightforward"), framesFolder(root, kind),
+                                          QStringLiteral("2"), QString::number(settings.straightforwardMeasured)}));
     }
+
+    std::printf("\nper frame, ms:\n");
+    printPathsHeading();
+    for (const FrameKind &kind : kinds)
+        printPaths(kind, paths.value(kind.name));
     std::printf("stretch: the stretch into the display and its paint, part of our frame path\n");
 
     std::printf("\nagainst the straightforward path (Qt's image reader at full size, smooth scale into a new image), ms:\n");
     printComparisonHeading();
-    QHash<QString, QHash<QString, double>> plain;
-    for (const FrameKind &kind : kinds) {
-        plain.insert(kind.name, runChild({QStringLiteral("--child"), QStringLiteral("straightforward"), framesFolder(root, kind),
-                                          QStringLiteral("2"), QString::number(settings.straightforwardMeasured)}));
+    for (const FrameKind &kind : kinds)
         printComparison(kind, paths.value(kind.name), plain.value(kind.name));
-    }
     std::printf("its 2nd frame: the straightforward path while its images still come from fresh memory; glibc's own\n"
                 "mmap threshold rises with the first frees, and from the 3rd frame on the memory is reused at every size\n"
                 "but 640x480 (see its faults). PSNR: what the display shows against a full-size decode stretched by the\n"
@@ -282,10 +287,10 @@ int runBenchmark(const QStringList &arguments)
         const QHash<QString, double> results =
             runChild({QStringLiteral("--child"), QStringLiteral("play"), playerFolder(root, kind), QString::number(plays)});
         for (int play = 1; play <= plays; ++play)
-            printPlay(play == 1 ? kind.name : kind.name + QStringLiteral(" (play %1)").arg(play), results, play,
-                      paths.value(kind.name).value(QStringLiteral("floor_median")));
+            printPlay(play == 1 ? kind.name : kind.name + QStringLiteral(" (play %1)").arg(play), results, play);
     }
-    std::printf("total s: press to the last frame on show; floor s: the ideal, or 499 x the floor's median where that is longer;\n"
+    std::printf("total s: press to the last frame on show; floor s: the ideal, or 499 x the floor's median where that is\n"
+                "longer (the floor measured again right after the plays);\n"
                 "tick: median interval in ms between tick starts; frame: CurrentFrame at the end; peak MiB: resident peak during the play;\n"
                 "RSS MiB: resident after it\n");
     std::printf("\nload average at the end: %s\n", qPrintable(loadAverage()));

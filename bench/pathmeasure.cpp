@@ -198,3 +198,17 @@ void measureScales(const QString &folder, int repeats)
         reportResult(QStringLiteral("scale%1").arg(eighths), spreadOf(ms).median);
     }
 }
+
+double floorMedianMs(const QString &folder, int frames, QSize cover)
+{
+    FloorDecoder floor;
+    std::vector<double> ms;
+    for (int i = 0; i < frames; ++i) {
+        const QByteArray jpeg = readFile(framePath(folder, 1 + i));
+        const int eighths = dctScaleEighths(FloorDecoder::imageSize(bytesOf(jpeg)), cover);
+        const double start = nowMs();
+        floor.decode(bytesOf(jpeg), eighths);
+        ms.push_back(nowMs() - start);
+    }
+    return spreadOf(ms).median;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 
 // The measurements of single frames, each run in a child process of its own over
@@ -18,3 +19,7 @@ void measureStraightforward(const QString &folder, int warmUp, int measured);
 
 // libjpeg-turbo's decode of one frame at each DCT scale from 1/8 to 8/8.
 void measureScales(const QString &folder, int repeats);
+
+// The median of libjpeg-turbo's decode alone over `frames` frames, at the DCT scale
+// that covers `cover`, in milliseconds.
+double floorMedianMs(const QString &folder, int frames, QSize cover);

@@ -2,7 +2,9 @@
 
 #include "benchstats.h"
 #include "childresults.h"
+#include "frameview.h"
 #include "mainform.h"
+#include "pathmeasure.h"
 #include "processprobe.h"
 
 #include <QApplication>
@@ -84,4 +86,6 @@ void measurePlays(const QString &playerFolder, int plays)
         reportResult(prefix + QStringLiteral("peak_reset"), peakReset ? 1 : 0);
         reportResult(prefix + QStringLiteral("resident_after_mib"), residentMiB());
     }
+    const auto *display = window.findChild<FrameView *>(QStringLiteral("Image1"));
+    reportResult(QStringLiteral("floor_median"), floorMedianMs(playerFolder + QStringLiteral("/temp"), 20, display->coverSize()));
 }
