@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace {
 
@@ -180,6 +181,10 @@ std::optional<QString> FrameDecoder::decode(std::span<const unsigned char> data,
             .arg(width).arg(height).arg(m_limits.maxSide).arg(m_limits.maxPixels / 1'000'000);
     }
 
+    // libjpeg knows grey, colour and CMYK by their 1, 3 and 4 components; others it cannot convert.
+    if (d.cinfo.jpeg_color_space == JCS_UNKNOWN)
+        return QStringLiteral("Unsupported number of colour components: %1").arg(d.cinfo.num_components);
+
     const QSize full{int(width), int(height)};
     if (!chooseOutput(&d.cinfo, &d.err, dctScaleEighths(full, cover)))
         return d.message();
@@ -195,7 +200,13 @@ std::optional<QString> FrameDecoder::decode(std::span<const unsigned char> data,
     if (d.cinfo.out_color_space == JCS_CMYK)
         m_cmykRow.resize(size_t(size.width()) * 4);
 
-    if (!decompress(&d.cinfo, &d.err, picture.bits(), picture.bytesPerLine(), m_cmykRow.data()))
+    if (!decompress(&d.cinfo, &d.err, picture.bits(), picture.bytesPerLine(), m_cmykRow.data())) {
+        // Without a backing store libjpeg says this when a whole-image buffer exceeds maxMemory.
+        if (d.err.pub.msg_code == JERR_NO_BACKING_STORE) {
+            return QStringLiteral("Picture of %1 x %2 pixels needs more working memory than a frame may use (%3 MB)")
+                .arg(width).arg(height).arg(m_limits.maxMemory / (1024 * 1024));
+        }
         return d.message();
+    }
     return std::nullopt;
 }

@@ -15,6 +15,9 @@ struct JpegOptions
     bool progressive = false;
     bool arithmetic = false;
     int restartRows = 0;
+    // Progressive with every bit of every coefficient of every component in a scan of
+    // its own: a valid file of 704 scans per component, far more than any encoder writes.
+    bool scanPerBit = false;
     Sampling sampling = Sampling::S420;
     Colour colour = Colour::Auto;
 };
