@@ -1,5 +1,7 @@
 #include "framedecoder.h"
 
+#include "scancount.h"
+
 #include <csetjmp>
 #include <cstdio>
 
@@ -16,6 +18,8 @@ struct ErrorManager
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
 };
+
+constexpr char TooManyScans[] = "JPEG image has more than %d scans";
 
 struct ScanLimit
 {
@@ -48,7 +52,7 @@ void onProgress(j_common_ptr cinfo)
     const auto *limit = reinterpret_cast<ScanLimit *>(cinfo->progress);
     if (dinfo->input_scan_number > limit->maxScans) {
         auto *err = reinterpret_cast<ErrorManager *>(cinfo->err);
-        std::snprintf(err->message, sizeof err->message, "Progressive JPEG image has more than %d scans", limit->maxScans);
+        std::snprintf(err->message, sizeof err->message, TooManyScans, limit->maxScans);
         std::longjmp(err->jump, 1);
     }
 }
@@ -180,6 +184,11 @@ std::optional<QString> FrameDecoder::decode(std::span<const unsigned char> data,
         return QStringLiteral("Picture of %1 x %2 pixels is larger than a frame may be (at most %3 x %3 and %4 megapixels)")
             .arg(width).arg(height).arg(m_limits.maxSide).arg(m_limits.maxPixels / 1'000'000);
     }
+
+    // Refused before the first scan: at the largest frame size each scan takes tens of
+    // milliseconds. The progress monitor stays as the check on what libjpeg really reads.
+    if (d.cinfo.progressive_mode && countScans(data, m_limits.maxScans) > m_limits.maxScans)
+        return QString::asprintf(TooManyScans, m_limits.maxScans);
 
     // libjpeg knows grey, colour and CMYK by their 1, 3 and 4 components; others it cannot convert.
     if (d.cinfo.jpeg_color_space == JCS_UNKNOWN)

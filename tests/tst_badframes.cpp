@@ -2,6 +2,7 @@
 #include "framedecoder.h"
 #include "frameloader.h"
 #include "permissions.h"
+#include "scancount.h"
 #include "testframes.h"
 
 #include <QDir>
@@ -24,6 +25,8 @@ private slots:
     void refusedWithTheLibraryReason_data();
     void refusedWithTheLibraryReason();
     void workingMemoryIsCapped();
+    void scansCountedBeforeDecoding_data();
+    void scansCountedBeforeDecoding();
     void notAPlainFile_data();
     void notAPlainFile();
     void fileGoneBeforeTheRead();
@@ -97,6 +100,38 @@ void tst_BadFrames::workingMemoryIsCapped()
              QStringLiteral("Picture of 1024 x 768 pixels needs more working memory than a frame may use (2 MB)"));
     QCOMPARE(decodeBytes(decoder, encodeJpeg(source), {}, picture), std::nullopt);
     QVERIFY(TestFrames::shows(picture, 3));
+}
+
+void tst_BadFrames::scansCountedBeforeDecoding_data()
+{
+    QTest::addColumn<QByteArray>("jpeg");
+    QTest::addColumn<int>("stopAfter");
+    QTest::addColumn<int>("scans");
+    const QImage picture = BadFrames::texturedPicture({64, 48});
+    const auto jpeg = [&picture](auto change) {
+        JpegOptions options;
+        change(options);
+        return encodeJpeg(picture, options);
+    };
+    const QByteArray baseline = encodeJpeg(picture);
+    QTest::newRow("baseline") << baseline << 100 << 1;
+    QTest::newRow("progressive") << jpeg([](auto &o) { o.progressive = true; }) << 100 << 10;
+    QTest::newRow("progressive with restarts") << jpeg([](auto &o) { o.progressive = true; o.restartRows = 1; }) << 100 << 10;
+    QTest::newRow("arithmetic progressive") << jpeg([](auto &o) { o.progressive = true; o.arithmetic = true; }) << 100 << 10;
+    QTest::newRow("a scan per component") << jpeg([](auto &o) { o.scans = JpegOptions::Scans::PerComponent; }) << 100 << 3;
+    QTest::newRow("2112 scans: stops past the limit") << jpeg([](auto &o) { o.scans = JpegOptions::Scans::PerBit; }) << 100 << 101;
+    QTest::newRow("2112 scans counted") << jpeg([](auto &o) { o.scans = JpegOptions::Scans::PerBit; }) << 5000 << 2112;
+    const QByteArray comment = QByteArray::fromHex("fffe000affdaffdaffdaffda");
+    QTest::newRow("scan markers inside a comment") << baseline.left(2) + comment + baseline.mid(2) << 100 << 1;
+    QTest::newRow("cut off in a segment length") << baseline.left(BadFrames::markerOffset(baseline, 0xda) + 3) << 100 << 1;
+    QTest::newRow("empty") << QByteArray() << 100 << 0;
+}
+
+void tst_BadFrames::scansCountedBeforeDecoding()
+{
+    QFETCH(QByteArray, jpeg);
+    QFETCH(int, stopAfter);
+    QTEST(countScans({reinterpret_cast<const unsigned char *>(jpeg.constData()), size_t(jpeg.size())}, stopAfter), "scans");
 }
 
 void tst_BadFrames::notAPlainFile_data()

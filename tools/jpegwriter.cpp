@@ -42,7 +42,7 @@ void setSampling(jpeg_compress_struct *cinfo, JpegOptions::Sampling sampling)
 // The highest successive-approximation bit libjpeg accepts for 8-bit samples.
 constexpr int MaxApproximationBit = 10;
 
-std::vector<jpeg_scan_info> scanPerBitScript(int components)
+std::vector<jpeg_scan_info> scanScript(JpegOptions::Scans kind, int components)
 {
     std::vector<jpeg_scan_info> scans;
     const auto add = [&scans](int component, int first, int last, int high, int low) {
@@ -55,18 +55,28 @@ std::vector<jpeg_scan_info> scanPerBitScript(int components)
         scan.Al = low;
         scans.push_back(scan);
     };
-    // DC before AC for every component, as the progression rules require.
-    for (int component = 0; component < components; ++component) {
-        add(component, 0, 0, 0, MaxApproximationBit);
-        for (int bit = MaxApproximationBit; bit > 0; --bit)
-            add(component, 0, 0, bit, bit - 1);
-    }
-    for (int component = 0; component < components; ++component) {
-        for (int coefficient = 1; coefficient < DCTSIZE2; ++coefficient) {
-            add(component, coefficient, coefficient, 0, MaxApproximationBit);
+    switch (kind) {
+    case JpegOptions::Scans::Standard:
+        break;
+    case JpegOptions::Scans::PerComponent:
+        for (int component = 0; component < components; ++component)
+            add(component, 0, DCTSIZE2 - 1, 0, 0);
+        break;
+    case JpegOptions::Scans::PerBit:
+        // DC before AC for every component, as the progression rules require.
+        for (int component = 0; component < components; ++component) {
+            add(component, 0, 0, 0, MaxApproximationBit);
             for (int bit = MaxApproximationBit; bit > 0; --bit)
-                add(component, coefficient, coefficient, bit, bit - 1);
+                add(component, 0, 0, bit, bit - 1);
         }
+        for (int component = 0; component < components; ++component) {
+            for (int coefficient = 1; coefficient < DCTSIZE2; ++coefficient) {
+                add(component, coefficient, coefficient, 0, MaxApproximationBit);
+                for (int bit = MaxApproximationBit; bit > 0; --bit)
+                    add(component, coefficient, coefficient, bit, bit - 1);
+            }
+        }
+        break;
     }
     return scans;
 }
@@ -146,7 +156,7 @@ QByteArray encodeJpeg(const QImage &picture, const JpegOptions &options)
         components = 4;
     }
 
-    const std::vector<jpeg_scan_info> script = options.scanPerBit ? scanPerBitScript(components) : std::vector<jpeg_scan_info>();
+    const std::vector<jpeg_scan_info> script = scanScript(options.scans, components);
     jpeg_compress_struct cinfo {};
     ErrorManager err {};
     cinfo.err = jpeg_std_error(&err.pub);

@@ -151,7 +151,16 @@ QList<Case> undecodable()
     JpegOptions wideProgressive;
     wideProgressive.progressive = true;
     JpegOptions manyScans;
-    manyScans.scanPerBit = true;
+    manyScans.scans = JpegOptions::Scans::PerBit;
+
+    // The luma scan of a sequential file, repeated: libjpeg decodes every copy again.
+    JpegOptions perComponent;
+    perComponent.scans = JpegOptions::Scans::PerComponent;
+    const QByteArray sequential = jpegOf(texturedPicture(), perComponent);
+    const qsizetype firstScan = markerOffset(sequential, 0xda);
+    const qsizetype secondScan = sequential.indexOf("\xff\xda", firstScanData(sequential));
+    const QByteArray repeated = sequential.left(secondScan) + sequential.mid(firstScan, secondScan - firstScan).repeated(149)
+        + sequential.mid(secondScan);
 
     const QString tooLarge = QStringLiteral("Picture of %1 x %2 pixels is larger than a frame may be (at most 16384 x 16384 and 40 megapixels)");
     return {
@@ -175,7 +184,8 @@ QList<Case> undecodable()
         {"real progressive picture wider than a frame", jpegOf(texturedPicture({16500, 8}), wideProgressive), tooLarge.arg(16500).arg(8)},
         {"progressive CMYK needing too much working memory", withDeclaredSize(jpegOf(texturedPicture({64, 48}), cmykProgressive), 7000, 5700),
          "Picture of 7000 x 5700 pixels needs more working memory than a frame may use (256 MB)"},
-        {"2112 scans", jpegOf(texturedPicture({64, 48}), manyScans), "Progressive JPEG image has more than 100 scans"},
+        {"2112 scans", jpegOf(texturedPicture({64, 48}), manyScans), "JPEG image has more than 100 scans"},
+        {"sequential scan repeated 150 times", repeated, "JPEG image has more than 100 scans"},
     };
 }
 
