@@ -6,8 +6,16 @@
 
 LibraryItemDelegate::LibraryItemDelegate(const QList<QIcon> &glyphs, QObject *parent)
     : QStyledItemDelegate(parent)
-    , m_glyphs(glyphs)
 {
+    // The selected item shows its glyph as it is, not tinted in the selection colour.
+    for (const QIcon &glyph : glyphs) {
+        QIcon untinted;
+        for (const QSize &size : glyph.availableSizes()) {
+            untinted.addPixmap(glyph.pixmap(size), QIcon::Normal);
+            untinted.addPixmap(glyph.pixmap(size), QIcon::Selected);
+        }
+        m_glyphs.append(untinted);
+    }
 }
 
 void LibraryItemDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const

@@ -2,6 +2,7 @@
 
 #include "libraryitemdelegate.h"
 
+#include <QHeaderView>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTreeWidget>
@@ -14,6 +15,10 @@ void setUpLibraryView(QTreeWidget *view, const QList<QIcon> &glyphs)
         lines->setParent(view);
         view->setStyle(lines);
     }
+    // One column as wide as its widest item, so that deep folders scroll into view
+    // instead of being cut off at the edge.
+    view->header()->setStretchLastSection(false);
+    view->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     view->setRootIsDecorated(true);
     view->setItemsExpandable(true);
     view->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -91,7 +91,7 @@ private:
 
 } // namespace
 
-class TestLibraryTree : public QObject
+class tst_LibraryTree : public QObject
 {
     Q_OBJECT
 
@@ -116,7 +116,7 @@ private slots:
     void tenThousandFolders();
 };
 
-void TestLibraryTree::nameOrder_data()
+void tst_LibraryTree::nameOrder_data()
 {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QStringList>("names");
@@ -134,7 +134,7 @@ void TestLibraryTree::nameOrder_data()
     QTest::newRow("none") << "en_US" << QStringList{} << QStringList{};
 }
 
-void TestLibraryTree::nameOrder()
+void tst_LibraryTree::nameOrder()
 {
     QFETCH(QString, locale);
     QFETCH(QStringList, names);
@@ -142,7 +142,7 @@ void TestLibraryTree::nameOrder()
     QCOMPARE(FolderNameOrder(QLocale(locale)).sorted(names), expected);
 }
 
-void TestLibraryTree::reading_data()
+void tst_LibraryTree::reading_data()
 {
     QTest::addColumn<QStringList>("folders");
     QTest::addColumn<QStringList>("files");
@@ -158,7 +158,7 @@ void TestLibraryTree::reading_data()
         << QStringList{"visible", "visible/clip"};
 }
 
-void TestLibraryTree::reading()
+void tst_LibraryTree::reading()
 {
     QFETCH(QStringList, folders);
     QFETCH(QStringList, files);
@@ -169,7 +169,7 @@ void TestLibraryTree::reading()
     QCOMPARE(library.read(), expected);
 }
 
-void TestLibraryTree::equalNamesListedOnce()
+void tst_LibraryTree::equalNamesListedOnce()
 {
     Library library;
     QVERIFY(library.build({"dup/one", "DUP/two", "Dup/three", "other"}));
@@ -184,14 +184,14 @@ void TestLibraryTree::equalNamesListedOnce()
     QCOMPARE(paths[1], paths[0] + '/' + below);
 }
 
-void TestLibraryTree::missingOrEmptyLibrary_data()
+void tst_LibraryTree::missingOrEmptyLibrary_data()
 {
     QTest::addColumn<bool>("makeSave");
     QTest::newRow("no save") << false;
     QTest::newRow("empty save") << true;
 }
 
-void TestLibraryTree::missingOrEmptyLibrary()
+void tst_LibraryTree::missingOrEmptyLibrary()
 {
     QFETCH(bool, makeSave);
     QTemporaryDir root;
@@ -206,7 +206,7 @@ void TestLibraryTree::missingOrEmptyLibrary()
     QVERIFY(view.updatesEnabled());
 }
 
-void TestLibraryTree::glyphsExpansionAndEditing()
+void tst_LibraryTree::glyphsExpansionAndEditing()
 {
     Library library;
     QVERIFY(library.build({"2006/run3/part", "2007"}));
@@ -223,7 +223,7 @@ void TestLibraryTree::glyphsExpansionAndEditing()
     QVERIFY(library.view.updatesEnabled());
 }
 
-void TestLibraryTree::readingBelowAnItem()
+void tst_LibraryTree::readingBelowAnItem()
 {
     Library library;
     QVERIFY(library.build({"2006/run1", "elsewhere/b/inner", "elsewhere/A"}));
@@ -239,7 +239,7 @@ void TestLibraryTree::readingBelowAnItem()
     }
 }
 
-void TestLibraryTree::selectedPathFollowsCaptions()
+void tst_LibraryTree::selectedPathFollowsCaptions()
 {
     Library library;
     QVERIFY(library.build({"2006/run3"}));
@@ -252,7 +252,7 @@ void TestLibraryTree::selectedPathFollowsCaptions()
     QCOMPARE(SelectedPath(run3), QString("2006") + QDir::separator() + "x");
 }
 
-void TestLibraryTree::links_data()
+void tst_LibraryTree::links_data()
 {
     QTest::addColumn<QStringList>("folders");
     QTest::addColumn<QList<Link>>("links");
@@ -277,7 +277,7 @@ void TestLibraryTree::links_data()
                                         << QStringList{"here"};
 }
 
-void TestLibraryTree::links()
+void tst_LibraryTree::links()
 {
 #ifndef Q_OS_UNIX
     QSKIP("Folder links are made with symlink()");
@@ -291,7 +291,7 @@ void TestLibraryTree::links()
     QCOMPARE(library.read(), expected);
 }
 
-void TestLibraryTree::unreadableFolders()
+void tst_LibraryTree::unreadableFolders()
 {
 #ifndef Q_OS_UNIX
     QSKIP("Permissions are set with chmod()");
@@ -320,7 +320,7 @@ void TestLibraryTree::unreadableFolders()
 #endif
 }
 
-void TestLibraryTree::deepNesting()
+void tst_LibraryTree::deepNesting()
 {
     QStringList names;
     for (int level = 1; level <= 30; ++level)
@@ -337,7 +337,7 @@ void TestLibraryTree::deepNesting()
     QCOMPARE(paths.last(), "level01/side");
 }
 
-void TestLibraryTree::unusualNames_data()
+void tst_LibraryTree::unusualNames_data()
 {
     QTest::addColumn<QString>("name");
     QTest::newRow("spaces") << " two  spaces ";
@@ -352,7 +352,7 @@ void TestLibraryTree::unusualNames_data()
     QTest::newRow("longest name") << QString(255, 'n');
 }
 
-void TestLibraryTree::unusualNames()
+void tst_LibraryTree::unusualNames()
 {
     QFETCH(QString, name);
     Library library;
@@ -366,7 +366,7 @@ void TestLibraryTree::unusualNames()
     QVERIFY(QFileInfo(library.save + QDir::separator() + SelectedPath(inner)).isDir());
 }
 
-void TestLibraryTree::pathsLongerThanTheSystemTakes()
+void tst_LibraryTree::pathsLongerThanTheSystemTakes()
 {
 #ifndef Q_OS_UNIX
     QSKIP("The chain is built with mkdirat()");
@@ -403,7 +403,7 @@ void TestLibraryTree::pathsLongerThanTheSystemTakes()
 #endif
 }
 
-void TestLibraryTree::tenThousandFolders()
+void tst_LibraryTree::tenThousandFolders()
 {
     Library library;
     QStringList folders;
@@ -423,5 +423,5 @@ void TestLibraryTree::tenThousandFolders()
     QVERIFY(findItem(library.view, "clip57/part42")->isExpanded());
 }
 
-QTEST_MAIN(TestLibraryTree)
+QTEST_MAIN(tst_LibraryTree)
 #include "tst_librarytree.moc"
