@@ -96,11 +96,17 @@ int main(int argc, char *argv[])
     });
 
     int read = 0;
-    const double reading = fastest(runs, [&] {
+    double readOnly = 1e300;
+    double readAndLaidOut = 1e300;
+    for (int run = 0; run < runs; ++run) {
         QTreeWidget view;
+        QElapsedTimer clock;
+        clock.start();
         Verzeichnisstruktur_Einlesen(&view, save + QLatin1Char('/'), nullptr);
+        readOnly = std::min(readOnly, clock.nsecsElapsed() / 1e6);
         read = layOut(view);
-    });
+        readAndLaidOut = std::min(readAndLaidOut, clock.nsecsElapsed() / 1e6);
+    }
 
     int shown = 0;
     const double showing = fastest(runs, [&] {
@@ -114,8 +120,9 @@ int main(int argc, char *argv[])
 
     out << "library: " << folders << " folders (" << clips << " clips x " << parts << " parts), fastest of " << runs << " runs\n";
     out << "plain QDirIterator walk:         " << walk << " ms (" << walked << " folders)\n";
-    out << "read into the tree, laid out:    " << reading << " ms (" << read << " items), "
-        << reading / walk << " x the walk\n";
+    out << "read into a bare tree:           " << readOnly << " ms (" << read << " items), " << readOnly / walk
+        << " x the walk\n";
+    out << "read and laid out:               " << readAndLaidOut << " ms, " << readAndLaidOut / walk << " x the walk\n";
     out << "window built, shown with it:     " << showing << " ms (" << shown << " items), " << showing / walk
         << " x the walk" << Qt::endl;
     return walked == folders && read == folders && shown == folders ? 0 : 1;
