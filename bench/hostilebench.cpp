@@ -66,6 +66,15 @@ Outcome decode(const QByteArray &jpeg, DecodeLimits limits = {})
     return best;
 }
 
+// The file cut after its first `scans` scans, ended as a complete file.
+QByteArray firstScans(const QByteArray &jpeg, int scans)
+{
+    qsizetype at = 0;
+    for (int scan = 0; scan <= scans && at >= 0; ++scan)
+        at = jpeg.indexOf("\xff\xda", at + 1);
+    return at < 0 ? jpeg : jpeg.left(at) + "\xff\xd9";
+}
+
 void print(const char *name, qsizetype bytes, const Outcome &outcome, double baseline)
 {
     std::printf("%-46s %9lld B %9.1f ms %6.2fx %6ld MB  %s\n", name, static_cast<long long>(bytes), outcome.milliseconds,
@@ -108,6 +117,15 @@ int main()
     print("tiny progressive 4:4:4 declaring 16000 x 2500", fullSize.size(), decode(fullSize), base.milliseconds);
     const QByteArray cmyk = BadFrames::withDeclaredSize(encodeJpeg(small, cmykProgressive), 7000, 5700);
     print("tiny progressive CMYK declaring 7000 x 5700", cmyk.size(), decode(cmyk), base.milliseconds);
+    // The worst that the limits let through: the largest frame with the most scans, in
+    // arithmetic coding, which codes a block with nothing in it in a fraction of a bit.
+    JpegOptions arithmeticScans = scanPerBit;
+    arithmeticScans.arithmetic = true;
+    arithmeticScans.sampling = JpegOptions::Sampling::S444;
+    QImage largest(7680, 5200, QImage::Format_RGB32);
+    largest.fill(qRgb(90, 140, 200));
+    const QByteArray hundredScans = firstScans(encodeJpeg(largest, arithmeticScans), 100);
+    print("40 MP 4:4:4 arithmetic, 100 scans", hundredScans.size(), decode(hundredScans), base.milliseconds);
     QByteArray cut = encodeJpeg(BadFrames::texturedPicture({7680, 4320}), progressive444);
     cut.truncate(cut.size() * 9 / 10);
     print("8K progressive 4:4:4 cut off in its last scan", cut.size(), decode(cut), base.milliseconds);
