@@ -5,12 +5,16 @@
 #include "framesteps.h"
 #include "frameview.h"
 #include "keypreview.h"
+#include "librarytree.h"
 #include "messagetexts.h"
+#include "treeclickwatcher.h"
+#include "videofolders.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -23,9 +27,9 @@
 #include <QTreeWidget>
 
 namespace {
-QString withSeparator(const QString &folder)
+QString tempFolder(const QString &appPath)
 {
-    return folder.endsWith(QDir::separator()) ? folder : folder + QDir::separator();
+    return appPath + QStringLiteral("temp") + QDir::separator();
 }
 }
 
@@ -57,6 +61,8 @@ void TFormMain::connectControls()
     connect(TimerPlay, &QTimer::timeout, this, &TFormMain::TimerPlayTimer);
     connect(Exit1, &QAction::triggered, this, &TFormMain::Exit1Click);
     connect(N1, &QAction::triggered, this, &TFormMain::N1Click);
+    connect(Load1, &QAction::triggered, this, &TFormMain::Load1Click);
+    connect(new TreeClickWatcher(TreeView1), &TreeClickWatcher::clicked, this, &TFormMain::TreeView1Click);
     connect(new KeyPreview(this), &KeyPreview::keyPressed, this, &TFormMain::FormKeyDown);
     // Logging off or shutting down asks too; only No keeps the session from ending.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &manager) {
@@ -92,11 +98,13 @@ void TFormMain::FormShow()
 {
     Image1->clearToBlack();
     ResetPlayer();
+    TreeView1->clear();
+    Verzeichnisstruktur_Einlesen(TreeView1, libraryFolder(m_state.AppPath), nullptr);
 }
 
 void TFormMain::ResetPlayer()
 {
-    m_state.VideoPath = m_state.AppPath + QStringLiteral("temp") + QDir::separator();
+    m_state.VideoPath = tempFolder(m_state.AppPath);
     m_state.PictureExt = QLatin1String(FrameExt);
     m_state.JumpFrames = DefaultJumpFrames;
 }
@@ -200,6 +208,35 @@ void TFormMain::TimerPlayTimer()
         return;
     }
     moveTo(frame);
+}
+
+void TFormMain::TreeView1Click()
+{
+    const QList<QTreeWidgetItem *> selected = TreeView1->selectedItems();
+    if (selected.isEmpty())
+        return;
+    if (const std::optional<QString> folder = treeVideoFolder(m_state.AppPath, selected.first()))
+        OpenVideo(*folder);
+}
+
+void TFormMain::Load1Click()
+{
+    // Play ticks while the dialog is open look in the library folder.
+    m_state.VideoPath = libraryFolder(m_state.AppPath);
+    const std::optional<QString> chosen = chooseFolder(folderToPreselect(m_state.VideoPath));
+    if (!chosen) {
+        m_state.VideoPath = tempFolder(m_state.AppPath);
+        return;
+    }
+    OpenVideo(chosenVideoFolder(*chosen));
+}
+
+std::optional<QString> TFormMain::chooseFolder(const QString &preselect)
+{
+    const QString chosen = QFileDialog::getExistingDirectory(this, QStringLiteral("Select Directory"), preselect, QFileDialog::ShowDirsOnly);
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return chosen;
 }
 
 void TFormMain::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)

@@ -59,6 +59,10 @@ public:
     void TimerPlayTimer();
     void runCommand(PlayerCommand command);
 
+    // The library's handlers.
+    void TreeView1Click();
+    void Load1Click();
+
     void Exit1Click();
     void N1Click();
 
@@ -68,6 +72,9 @@ protected:
 
     // The general error box of the application; it does not wait for the answer.
     virtual void showError(const QString &message);
+
+    // The folder dialog: the chosen folder, or nothing when it was cancelled.
+    virtual std::optional<QString> chooseFolder(const QString &preselect);
 
 private:
     void buildControls();

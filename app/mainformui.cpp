@@ -4,6 +4,7 @@
 
 #include "accesskeys.h"
 #include "frameview.h"
+#include "libraryview.h"
 
 #include <QAction>
 #include <QFrame>
@@ -138,6 +139,7 @@ void TFormMain::buildControls()
     Small = {QIcon(QStringLiteral(":/resources/glyph-selected.xpm")),
              QIcon(QStringLiteral(":/resources/glyph-below.xpm")),
              QIcon(QStringLiteral(":/resources/glyph-top.xpm"))};
+    setUpLibraryView(TreeView1, Small);
 
     buildMenu();
 

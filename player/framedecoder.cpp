@@ -1,9 +1,12 @@
 #include "framedecoder.h"
 
+#include "scancount.h"
+
 #include <csetjmp>
 #include <cstdio>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace {
 
@@ -15,6 +18,8 @@ struct ErrorManager
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
 };
+
+constexpr char TooManyScans[] = "JPEG image has more than %d scans";
 
 struct ScanLimit
 {
@@ -47,7 +52,7 @@ void onProgress(j_common_ptr cinfo)
     const auto *limit = reinterpret_cast<ScanLimit *>(cinfo->progress);
     if (dinfo->input_scan_number > limit->maxScans) {
         auto *err = reinterpret_cast<ErrorManager *>(cinfo->err);
-        std::snprintf(err->message, sizeof err->message, "Progressive JPEG image has more than %d scans", limit->maxScans);
+        std::snprintf(err->message, sizeof err->message, TooManyScans, limit->maxScans);
         std::longjmp(err->jump, 1);
     }
 }
@@ -182,6 +187,15 @@ std::optional<QString> FrameDecoder::decode(std::span<const unsigned char> data,
             .arg(width).arg(height).arg(m_limits.maxSide).arg(m_limits.maxPixels / 1'000'000);
     }
 
+    // Refused before the first scan: at the largest frame size each scan takes tens of
+    // milliseconds. The progress monitor stays as the check on what libjpeg really reads.
+    if (d.cinfo.progressive_mode && countScans(data, m_limits.maxScans) > m_limits.maxScans)
+        return QString::asprintf(TooManyScans, m_limits.maxScans);
+
+    // libjpeg knows grey, colour and CMYK by their 1, 3 and 4 components; others it cannot convert.
+    if (d.cinfo.jpeg_color_space == JCS_UNKNOWN)
+        return QStringLiteral("Unsupported number of colour components: %1").arg(d.cinfo.num_components);
+
     const QSize full{int(width), int(height)};
     if (!chooseOutput(&d.cinfo, &d.err, dctScaleEighths(full, cover)))
         return d.message();
@@ -197,7 +211,13 @@ std::optional<QString> FrameDecoder::decode(std::span<const unsigned char> data,
     if (d.cinfo.out_color_space == JCS_CMYK)
         m_cmykRow.resize(size_t(size.width()) * 4);
 
-    if (!decompress(&d.cinfo, &d.err, picture.bits(), picture.bytesPerLine(), m_cmykRow.data()))
+    if (!decompress(&d.cinfo, &d.err, picture.bits(), picture.bytesPerLine(), m_cmykRow.data())) {
+        // Without a backing store libjpeg says this when a whole-image buffer exceeds maxMemory.
+        if (d.err.pub.msg_code == JERR_NO_BACKING_STORE) {
+            return QStringLiteral("Picture of %1 x %2 pixels needs more working memory than a frame may use (%3 MB)")
+                .arg(width).arg(height).arg(m_limits.maxMemory / (1024 * 1024));
+        }
         return d.message();
+    }
     return std::nullopt;
 }

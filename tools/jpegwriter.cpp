@@ -39,10 +39,52 @@ void setSampling(jpeg_compress_struct *cinfo, JpegOptions::Sampling sampling)
     }
 }
 
+// The highest successive-approximation bit libjpeg accepts for 8-bit samples.
+constexpr int MaxApproximationBit = 10;
+
+std::vector<jpeg_scan_info> scanScript(JpegOptions::Scans kind, int components)
+{
+    std::vector<jpeg_scan_info> scans;
+    const auto add = [&scans](int component, int first, int last, int high, int low) {
+        jpeg_scan_info scan {};
+        scan.comps_in_scan = 1;
+        scan.component_index[0] = component;
+        scan.Ss = first;
+        scan.Se = last;
+        scan.Ah = high;
+        scan.Al = low;
+        scans.push_back(scan);
+    };
+    switch (kind) {
+    case JpegOptions::Scans::Standard:
+        break;
+    case JpegOptions::Scans::PerComponent:
+        for (int component = 0; component < components; ++component)
+            add(component, 0, DCTSIZE2 - 1, 0, 0);
+        break;
+    case JpegOptions::Scans::PerBit:
+        // DC before AC for every component, as the progression rules require.
+        for (int component = 0; component < components; ++component) {
+            add(component, 0, 0, 0, MaxApproximationBit);
+            for (int bit = MaxApproximationBit; bit > 0; --bit)
+                add(component, 0, 0, bit, bit - 1);
+        }
+        for (int component = 0; component < components; ++component) {
+            for (int coefficient = 1; coefficient < DCTSIZE2; ++coefficient) {
+                add(component, coefficient, coefficient, 0, MaxApproximationBit);
+                for (int bit = MaxApproximationBit; bit > 0; --bit)
+                    add(component, coefficient, coefficient, bit, bit - 1);
+            }
+        }
+        break;
+    }
+    return scans;
+}
+
 // No object with a destructor lives here: libjpeg leaves by longjmp on error.
 bool compress(jpeg_compress_struct *cinfo, ErrorManager *err, const JpegOptions *options, J_COLOR_SPACE in,
               int components, const unsigned char *rows, qsizetype rowBytes, int width, int height,
-              unsigned char **out, unsigned long *outSize)
+              const std::vector<jpeg_scan_info> *script, unsigned char **out, unsigned long *outSize)
 {
     if (setjmp(err->jump))
         return false;
@@ -57,8 +99,12 @@ bool compress(jpeg_compress_struct *cinfo, ErrorManager *err, const JpegOptions 
     jpeg_set_quality(cinfo, options->quality, TRUE);
     if (components > 1)
         setSampling(cinfo, options->sampling);
-    if (options->progressive)
+    if (!script->empty()) {
+        cinfo->scan_info = script->data();
+        cinfo->num_scans = int(script->size());
+    } else if (options->progressive) {
         jpeg_simple_progression(cinfo);
+    }
     cinfo->arith_code = options->arithmetic ? TRUE : FALSE;
     cinfo->restart_in_rows = options->restartRows;
     jpeg_start_compress(cinfo, TRUE);
@@ -110,6 +156,7 @@ QByteArray encodeJpeg(const QImage &picture, const JpegOptions &options)
         components = 4;
     }
 
+    const std::vector<jpeg_scan_info> script = scanScript(options.scans, components);
     jpeg_compress_struct cinfo {};
     ErrorManager err {};
     cinfo.err = jpeg_std_error(&err.pub);
@@ -117,7 +164,7 @@ QByteArray encodeJpeg(const QImage &picture, const JpegOptions &options)
     jpeg_create_compress(&cinfo);
     unsigned char *out = nullptr;
     unsigned long outSize = 0;
-    const bool ok = compress(&cinfo, &err, &options, in, components, rows, rowBytes, picture.width(), picture.height(), &out, &outSize);
+    const bool ok = compress(&cinfo, &err, &options, in, components, rows, rowBytes, picture.width(), picture.height(), &script, &out, &outSize);
     jpeg_destroy_compress(&cinfo);
     QByteArray bytes = ok ? QByteArray(reinterpret_cast<const char *>(out), qsizetype(outSize)) : QByteArray();
     std::free(out);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <Qt>
+
+class QString;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// Glyphs of the library tree, as indexes into the window's image list.
+enum LibraryGlyph : int { SelectedGlyph = 0, BelowGlyph = 1, TopGlyph = 2 };
+
+// Where an item keeps the glyph of its level; the selected item shows SelectedGlyph instead.
+inline constexpr int ImageIndexRole = Qt::UserRole;
+
+// Reads the folders directly inside `folder` as top-level items of `view` (there is no
+// `parent` at this level) and every folder below them, each item expanded. Hidden
+// folders, names beginning with "." and anything that is no folder are left out; a
+// folder that cannot be read gives an empty level. A folder link that leads back to a
+// folder being read above it is shown but not entered.
+void Verzeichnisstruktur_Einlesen(QTreeWidget *view, const QString &folder, QTreeWidgetItem *parent);
+
+// The same below the item `parent`, whose folder is `folder`.
+void Unterverzeichnisstruktur_Einlesen(QTreeWidget *view, const QString &folder, QTreeWidgetItem *parent);
+
+// The captions from the top-level item down to `item`, joined by the path separator.
+QString SelectedPath(const QTreeWidgetItem *item);

@@ -1,0 +1,242 @@
+#include "badframes.h"
+#include "frameview.h"
+#include "mainform.h"
+#include "messagetexts.h"
+#include "permissions.h"
+#include "testframes.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+
+// Frame files that fail, met by the real window: the box, the counters, the picture
+// on show, and the steps after.
+class tst_FrameErrors : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void badFrameInTheWindow_data();
+    void badFrameInTheWindow();
+    void notAPlainFileInTheWindow_data();
+    void notAPlainFileInTheWindow();
+    void framesOfEveryKindInTurn();
+    void playGoesOnBehindTheBoxes();
+
+private:
+    QString frameFolder() const;
+    QString framePath(int frame) const;
+    void stepOntoTheBadFrame(const std::optional<QString> &reason);
+    void press(Qt::Key key);
+    QString showText() const;
+    QString playText() const;
+    const QImage &display() const;
+    QList<QMessageBox *> errorBoxes() const;
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<TFormMain> m_window;
+};
+
+void tst_FrameErrors::init()
+{
+    QVERIFY(m_dir.isValid());
+    m_window = std::make_unique<TFormMain>(m_dir.path());
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void tst_FrameErrors::cleanup()
+{
+    TestFrames::closeModalBoxes();
+    m_window.reset();
+    QDir(m_dir.path()).removeRecursively();
+    QDir().mkpath(m_dir.path());
+}
+
+// Before any clip is opened the player works on the folder "temp".
+QString tst_FrameErrors::frameFolder() const
+{
+    return m_dir.filePath(QStringLiteral("temp"));
+}
+
+QString tst_FrameErrors::framePath(int frame) const
+{
+    return frameFolder() + QStringLiteral("/picture%1.jpg").arg(frame);
+}
+
+void tst_FrameErrors::press(Qt::Key key)
+{
+    QTest::keyClick(m_window.get(), key, Qt::KeypadModifier);
+}
+
+QString tst_FrameErrors::showText() const
+{
+    return m_window->findChild<QLabel *>("ShowPanel")->text();
+}
+
+QString tst_FrameErrors::playText() const
+{
+    return m_window->findChild<QLabel *>("LPlay")->text();
+}
+
+const QImage &tst_FrameErrors::display() const
+{
+    return m_window->findChild<FrameView *>("Image1")->picture();
+}
+
+QList<QMessageBox *> tst_FrameErrors::errorBoxes() const
+{
+    return m_window->findChildren<QMessageBox *>("ErrorBox");
+}
+
+// Frames 1 and 3 are good, frame 2 is the one under test: steps from 0 onto 1, onto 2
+// (where `reason`, if any, is reported), and onto 3.
+void tst_FrameErrors::stepOntoTheBadFrame(const std::optional<QString> &reason)
+{
+    press(Qt::Key_6);
+    QCOMPARE(showText(), QStringLiteral("Show: 1"));
+    QVERIFY(TestFrames::shows(display(), 1));
+    QVERIFY(!QApplication::activeModalWidget());
+
+    press(Qt::Key_6);
+    QCOMPARE(showText(), QStringLiteral("Show: 2"));
+    QCOMPARE(playText(), QStringLiteral("Play: 3"));
+    QCOMPARE(m_window->state().CurrentFrame, 2);
+    QVERIFY(TestFrames::shows(display(), 1));
+    if (reason) {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        QCOMPARE(box->objectName(), QStringLiteral("ErrorBox"));
+        QCOMPARE(box->windowTitle(), QStringLiteral("Tavrel"));
+        QCOMPARE(box->text(), errorBoxText(QDir::toNativeSeparators(framePath(2)) + QStringLiteral(": ") + *reason));
+        box->button(QMessageBox::Ok)->click();
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+    } else {
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    press(Qt::Key_6);
+    QCOMPARE(showText(), QStringLiteral("Show: 3"));
+    QCOMPARE(playText(), QStringLiteral("Play: 4"));
+    QVERIFY(TestFrames::shows(display(), 3));
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void tst_FrameErrors::badFrameInTheWindow_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    for (const BadFrames::Case &bad : BadFrames::undecodable())
+        QTest::newRow(qPrintable(bad.name)) << bad.bytes << bad.reason;
+}
+
+void tst_FrameErrors::badFrameInTheWindow()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    QVERIFY(TestFrames::writeFrames(frameFolder(), 1, 3));
+    QVERIFY(TestFrames::writeFrameBytes(frameFolder(), 2, bytes));
+    stepOntoTheBadFrame(reason);
+}
+
+void tst_FrameErrors::notAPlainFileInTheWindow_data()
+{
+    QTest::addColumn<BadFrames::NotPlain>("kind");
+    QTest::addColumn<std::optional<QString>>("reason");
+    QTest::newRow("folder: missing, no box") << BadFrames::NotPlain::Folder << std::optional<QString>();
+    QTest::newRow("named pipe") << BadFrames::NotPlain::NamedPipe << std::optional<QString>("Not a regular file");
+    QTest::newRow("device") << BadFrames::NotPlain::Device << std::optional<QString>("Not a regular file");
+    QTest::newRow("no read permission") << BadFrames::NotPlain::Unreadable << std::optional<QString>("Permission denied");
+}
+
+void tst_FrameErrors::notAPlainFileInTheWindow()
+{
+    QFETCH(BadFrames::NotPlain, kind);
+    QFETCH(std::optional<QString>, reason);
+    QVERIFY(TestFrames::writeFrames(frameFolder(), 1, 1));
+    QVERIFY(TestFrames::writeFrames(frameFolder(), 3, 3));
+    QVERIFY(BadFrames::makeNotPlain(kind, framePath(2)));
+    const FilePermissionsEnforced permissions;
+    if (!permissions.active())
+        QSKIP("Running as root without the right to drop root's file access: every file is readable");
+    stepOntoTheBadFrame(reason);
+}
+
+void tst_FrameErrors::framesOfEveryKindInTurn()
+{
+    using Colour = JpegOptions::Colour;
+    using Sampling = JpegOptions::Sampling;
+    struct Kind
+    {
+        QSize size;
+        JpegOptions options;
+    };
+    JpegOptions cmyk, ycck, arithmetic, s411, s440, restarts, progressive;
+    cmyk.colour = Colour::Cmyk;
+    ycck.colour = Colour::Ycck;
+    arithmetic.arithmetic = true;
+    s411.sampling = Sampling::S411;
+    s440.sampling = Sampling::S440;
+    restarts.restartRows = 1;
+    progressive.progressive = true;
+    // Each frame differs in size from the one before it.
+    const QList<Kind> kinds = {
+        {{64, 48}, {}},          {{1, 1}, cmyk},        {{161, 1}, ycck},     {{1280, 720}, progressive},
+        {{33, 17}, arithmetic}, {{100, 60}, s411},     {{60, 100}, s440},    {{16, 16}, restarts},
+    };
+    QVERIFY(QDir().mkpath(frameFolder()));
+    for (int frame = 1; frame <= kinds.size(); ++frame) {
+        const Kind &kind = kinds.at(frame - 1);
+        QVERIFY(writeJpeg(framePath(frame), TestFrames::pictureOf(frame, kind.size), kind.options));
+    }
+
+    for (int frame = 1; frame <= kinds.size(); ++frame) {
+        press(Qt::Key_6);
+        QCOMPARE(showText(), QStringLiteral("Show: %1").arg(frame));
+        QVERIFY2(TestFrames::shows(display(), frame), qPrintable(QStringLiteral("frame %1").arg(frame)));
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+}
+
+void tst_FrameErrors::playGoesOnBehindTheBoxes()
+{
+    const QList<int> bad = {3, 6, 9};
+    QVERIFY(TestFrames::writeFrames(frameFolder(), 1, 12));
+    const QList<BadFrames::Case> cases = BadFrames::undecodable(); // every fifth: a spread of kinds
+    for (int i = 0; i < bad.size(); ++i)
+        QVERIFY(TestFrames::writeFrameBytes(frameFolder(), bad.at(i), cases.at(i * 5).bytes));
+
+    press(Qt::Key_0);
+    // The boxes do not wait: the ticks go on while they are open, one box per failing frame.
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->state().CurrentFrame >= 15, 10000);
+    QList<QMessageBox *> boxes = errorBoxes();
+    QCOMPARE(boxes.size(), bad.size());
+    for (int i = 0; i < bad.size(); ++i) {
+        QVERIFY(boxes.at(i)->isVisible());
+        QCOMPARE(boxes.at(i)->text(), errorBoxText(QDir::toNativeSeparators(framePath(bad.at(i))) + QStringLiteral(": ") + cases.at(i * 5).reason));
+    }
+    QVERIFY(TestFrames::shows(display(), 12));
+    m_window->bPauseClick();
+
+    // Answered boxes are gone, not just hidden: nothing stays behind per failed frame.
+    while (QWidget *box = QApplication::activeModalWidget())
+        qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
+    QTRY_COMPARE(errorBoxes().size(), 0);
+
+    press(Qt::Key_1);
+    press(Qt::Key_6);
+    QCOMPARE(showText(), QStringLiteral("Show: 1"));
+    QVERIFY(TestFrames::shows(display(), 1));
+}
+
+QTEST_MAIN(tst_FrameErrors)
+#include "tst_frameerrors.moc"

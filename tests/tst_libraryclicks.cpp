@@ -1,0 +1,547 @@
+#include "frameview.h"
+#include "jpegwriter.h"
+#include "mainform.h"
+#include "testframes.h"
+#include "testlibrary.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <memory>
+
+using namespace TestLibrary;
+
+namespace {
+
+// The main window with the folder dialog and the error box standing in for themselves.
+class LibraryForm : public TFormMain
+{
+public:
+    using TFormMain::TFormMain;
+
+    bool realDialog = false;
+    std::optional<QString> answer; // what the stand-in dialog returns
+    QStringList preselected;       // what each dialog was asked to preselect
+    QStringList videoPathsWhileOpen;
+    QStringList errors;
+
+protected:
+    std::optional<QString> chooseFolder(const QString &preselect) override
+    {
+        preselected.append(preselect);
+        videoPathsWhileOpen.append(state().VideoPath);
+        return realDialog ? TFormMain::chooseFolder(preselect) : answer;
+    }
+
+    void showError(const QString &message) override { errors.append(message); }
+};
+
+const char *const StepAndPlayControls[] = {"bSet", "bPlay", "bPause", "bpLeft", "bpRight", "bfirst",
+                                           "blast", "bLeft", "bRight", "bMinus20", "bPlus20"};
+
+int pixelsOf(const QImage &image, const QRect &rect, const QColor &colour)
+{
+    int count = 0;
+    const QRect inside = rect & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            count += image.pixelColor(x, y) == colour;
+    }
+    return count;
+}
+
+const QColor GlyphColours[] = {QColor(255, 0, 0), QColor(0, 128, 255), QColor(0, 255, 0)};
+
+} // namespace
+
+class tst_LibraryClicks : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void treeReadWhenShown_data();
+    void treeReadWhenShown();
+    void clickOpensOnlyAFolderWithFrameZero();
+    void clicksBesideItemsOpenTheSelectedAgain();
+    void editedCaptionNoLongerOpens();
+    void glyphsByLevelAndSelection();
+    void hotTracking();
+    void linksThatLeadBack();
+    void unusualNamesOpen_data();
+    void unusualNamesOpen();
+    void deepFolderOpens();
+    void loadChosenFolder_data();
+    void loadChosenFolder();
+    void loadCancelled();
+    void loadWithoutLibrary();
+    void realFolderDialog_data();
+    void realFolderDialog();
+
+private:
+    bool showWindow();
+    QString save() const { return m_dir->path() + QStringLiteral("/save"); }
+    QString nativeSave() const { return QDir::toNativeSeparators(save()) + QDir::separator(); }
+    template<typename T> T *child(const char *name) const { return m_window->findChild<T *>(QLatin1String(name)); }
+    QTreeWidget *tree() const { return child<QTreeWidget>("TreeView1"); }
+    QString playText() const { return child<QLabel>("LPlay")->text(); }
+    QString showText() const { return child<QLabel>("ShowPanel")->text(); }
+    const QImage &picture() const { return child<FrameView>("Image1")->picture(); }
+    QTreeWidgetItem *item(const QString &path) const { return findItem(*tree(), path); }
+    void click(QTreeWidgetItem *item);
+    void clickAt(QPoint at);
+    bool controlsEnabled() const;
+    bool controlsDisabled() const;
+    QImage treeShot() const { return tree()->viewport()->grab().toImage(); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<LibraryForm> m_window;
+};
+
+void tst_LibraryClicks::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void tst_LibraryClicks::cleanup()
+{
+    m_window.reset();
+    m_dir.reset();
+}
+
+bool tst_LibraryClicks::showWindow()
+{
+    m_window = std::make_unique<LibraryForm>(m_dir->path());
+    m_window->show();
+    QApplication::setActiveWindow(m_window.get());
+    return QTest::qWaitForWindowExposed(m_window.get()) && QTest::qWaitForWindowActive(m_window.get())
+        && tree()->hasFocus();
+}
+
+void tst_LibraryClicks::click(QTreeWidgetItem *item)
+{
+    QVERIFY(item);
+    tree()->scrollToItem(item);
+    // The view scrolls whole columns only; an item indented past the edge needs a push.
+    QRect row = tree()->visualItemRect(item);
+    const int margin = 20;
+    if (row.left() > tree()->viewport()->width() - margin) {
+        QScrollBar *across = tree()->horizontalScrollBar();
+        across->setValue(across->value() + row.left() - margin);
+        row = tree()->visualItemRect(item);
+    }
+    clickAt(QPoint(std::min(row.center().x(), row.left() + margin), row.center().y()));
+}
+
+void tst_LibraryClicks::clickAt(QPoint at)
+{
+    QVERIFY(tree()->viewport()->rect().contains(at));
+    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, at);
+}
+
+bool tst_LibraryClicks::controlsEnabled() const
+{
+    return std::all_of(std::begin(StepAndPlayControls), std::end(StepAndPlayControls),
+                       [this](const char *name) { return child<QWidget>(name)->isEnabled(); });
+}
+
+bool tst_LibraryClicks::controlsDisabled() const
+{
+    return std::none_of(std::begin(StepAndPlayControls), std::end(StepAndPlayControls),
+                        [this](const char *name) { return child<QWidget>(name)->isEnabled(); });
+}
+
+void tst_LibraryClicks::treeReadWhenShown_data()
+{
+    QTest::addColumn<bool>("makeSave");
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("library") << true << QStringList{"b", "A", "c/run", ".cache"} << QStringList{"A", "b", "c", "c/run"};
+    QTest::newRow("empty save") << true << QStringList{} << QStringList{};
+    QTest::newRow("no save") << false << QStringList{} << QStringList{};
+}
+
+void tst_LibraryClicks::treeReadWhenShown()
+{
+    QFETCH(bool, makeSave);
+    QFETCH(QStringList, folders);
+    QFETCH(QStringList, expected);
+    if (makeSave)
+        QVERIFY(QDir().mkpath(save()) && makeFolders(save(), folders));
+
+    m_window = std::make_unique<LibraryForm>(m_dir->path());
+    QCOMPARE(itemCount(*tree()), 0);
+    QVERIFY(showWindow());
+    QCOMPARE(itemPaths(*tree()), expected);
+    QVERIFY(m_window->errors.isEmpty());
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(tree()->updatesEnabled());
+}
+
+void tst_LibraryClicks::clickOpensOnlyAFolderWithFrameZero()
+{
+    QVERIFY(TestFrames::writeFrames(save() + "/2006/run3", 0, 5));
+    QVERIFY(TestFrames::writeFrames(save() + "/2005", 1, 3));
+    QVERIFY(showWindow());
+    const QString temp = m_window->state().AppPath + "temp" + QDir::separator();
+
+    // A step before any video, so that the counters tell what a click changed.
+    QTest::keyClick(tree(), Qt::Key_6, Qt::KeypadModifier);
+    QCOMPARE(showText(), "Show: 1");
+    QCOMPARE(playText(), "Play: 2");
+
+    for (const char *withoutFrameZero : {"2005", "2006"}) {
+        click(item(withoutFrameZero));
+        QCOMPARE(tree()->currentItem(), item(withoutFrameZero));
+        QCOMPARE(playText(), "Play: 2");
+        QCOMPARE(m_window->state().CurrentFrame, 1);
+        QCOMPARE(m_window->state().VideoPath, temp);
+        QVERIFY(controlsDisabled());
+        QCOMPARE(picture().pixelColor(10, 10), QColor(Qt::black));
+    }
+
+    click(item("2006/run3"));
+    QCOMPARE(m_window->state().VideoPath, nativeSave() + "2006" + QDir::separator() + "run3" + QDir::separator());
+    QCOMPARE(m_window->state().CurrentFrame, 0);
+    QCOMPARE(playText(), "Play: 1");
+    QCOMPARE(showText(), "Show: 1");
+    QCOMPARE(child<QLabel>("RecordPanel")->text(), "Record: 6");
+    QVERIFY(controlsEnabled());
+    QVERIFY(TestFrames::shows(picture(), 0));
+    QVERIFY(m_window->errors.isEmpty());
+
+    QTest::mouseClick(child<QToolButton>("bRight"), Qt::LeftButton);
+    QTest::mouseClick(child<QToolButton>("bRight"), Qt::LeftButton);
+    QCOMPARE(playText(), "Play: 3");
+    QVERIFY(TestFrames::shows(picture(), 2));
+
+    // The item is selected already: the click opens it again from frame 0.
+    click(item("2006/run3"));
+    QCOMPARE(m_window->state().CurrentFrame, 0);
+    QCOMPARE(playText(), "Play: 1");
+    QVERIFY(TestFrames::shows(picture(), 0));
+}
+
+void tst_LibraryClicks::clicksBesideItemsOpenTheSelectedAgain()
+{
+    QVERIFY(TestFrames::writeFrames(save() + "/2006/run3", 0, 2));
+    QVERIFY(QDir().mkpath(save() + "/2007/run9"));
+    QVERIFY(showWindow());
+    click(item("2006/run3"));
+    QVERIFY(TestFrames::shows(picture(), 0));
+
+    QTest::mouseClick(child<QToolButton>("bRight"), Qt::LeftButton);
+    QVERIFY(TestFrames::shows(picture(), 1));
+    const QPoint emptySpace(tree()->viewport()->width() / 2, tree()->viewport()->height() - 4);
+    QVERIFY(!tree()->itemAt(emptySpace));
+    clickAt(emptySpace);
+    QCOMPARE(tree()->selectedItems(), QList<QTreeWidgetItem *>{item("2006/run3")});
+    QCOMPARE(m_window->state().CurrentFrame, 0);
+    QVERIFY(TestFrames::shows(picture(), 0));
+
+    QTest::mouseClick(child<QToolButton>("bRight"), Qt::LeftButton);
+    QCOMPARE(m_window->state().CurrentFrame, 1);
+    const QRect row = tree()->visualItemRect(item("2007"));
+    QVERIFY(item("2007")->isExpanded());
+    clickAt(QPoint(row.left() - tree()->indentation() / 2, row.center().y()));
+    QVERIFY(!item("2007")->isExpanded());
+    QCOMPARE(tree()->selectedItems(), QList<QTreeWidgetItem *>{item("2006/run3")});
+    QCOMPARE(m_window->state().CurrentFrame, 0);
+    QCOMPARE(playText(), "Play: 1");
+}
+
+void tst_LibraryClicks::editedCaptionNoLongerOpens()
+{
+    QVERIFY(TestFrames::writeFrames(save() + "/2006/run3", 0, 2));
+    QVERIFY(showWindow());
+    click(item("2006/run3"));
+    QTest::mouseClick(child<QToolButton>("bRight"), Qt::LeftButton);
+    QCOMPARE(m_window->state().CurrentFrame, 1);
+
+    QTest::keyClick(tree(), Qt::Key_F2);
+    auto *editor = tree()->viewport()->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), "run3");
+    editor->selectAll();
+    QTest::keyClicks(editor, "x");
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The editor hands its text over once the event loop runs again.
+    QTRY_VERIFY(item("2006/x"));
+    QTreeWidgetItem *edited = item("2006/x");
+
+    click(edited);
+    QCOMPARE(m_window->state().CurrentFrame, 1);
+    QCOMPARE(playText(), "Play: 2");
+    QVERIFY(TestFrames::shows(picture(), 1));
+    QVERIFY(QFileInfo::exists(save() + "/2006/run3"));
+}
+
+void tst_LibraryClicks::glyphsByLevelAndSelection()
+{
+    QVERIFY(TestFrames::writeFrames(save() + "/2006/run3", 0, 1));
+    QVERIFY(QDir().mkpath(save() + "/2006/run4"));
+    QVERIFY(showWindow());
+    const auto glyphIn = [this](const QImage &shot, const char *path) {
+        const QRect row = tree()->visualItemRect(item(path));
+        QList<int> shown;
+        for (int glyph = 0; glyph < 3; ++glyph) {
+            // The outline of a glyph alone is 60 pixels of its colour.
+            if (pixelsOf(shot, row, GlyphColours[glyph]) >= 60)
+                shown.append(glyph);
+        }
+        return shown;
+    };
+
+    QImage shot = treeShot();
+    QCOMPARE(glyphIn(shot, "2006"), QList<int>{2});
+    QCOMPARE(glyphIn(shot, "2006/run3"), QList<int>{1});
+    QCOMPARE(glyphIn(shot, "2006/run4"), QList<int>{1});
+
+    click(item("2006/run3"));
+    shot = treeShot();
+    QCOMPARE(glyphIn(shot, "2006"), QList<int>{2});
+    QCOMPARE(glyphIn(shot, "2006/run3"), QList<int>{0});
+    QCOMPARE(glyphIn(shot, "2006/run4"), QList<int>{1});
+
+    click(item("2006"));
+    shot = treeShot();
+    QCOMPARE(glyphIn(shot, "2006"), QList<int>{0});
+    QCOMPARE(glyphIn(shot, "2006/run3"), QList<int>{1});
+
+    // The selection shows only while the tree has the focus; the glyph stays.
+    const QColor highlight = tree()->palette().color(QPalette::Active, QPalette::Highlight);
+    const QRect selectedRow = tree()->visualItemRect(item("2006"));
+    QVERIFY(pixelsOf(shot, selectedRow, highlight) > 100);
+    child<QPushButton>("bSet")->setFocus();
+    QTRY_VERIFY(!tree()->hasFocus());
+    shot = treeShot();
+    QCOMPARE(pixelsOf(shot, selectedRow, highlight), 0);
+    QCOMPARE(glyphIn(shot, "2006"), QList<int>{0});
+}
+
+void tst_LibraryClicks::hotTracking()
+{
+    QVERIFY(QDir().mkpath(save() + "/2006"));
+    QVERIFY(QDir().mkpath(save() + "/2007"));
+    QVERIFY(showWindow());
+    const QColor hot = tree()->palette().color(QPalette::Link);
+    const QRect row = tree()->visualItemRect(item("2007"));
+    QCOMPARE(pixelsOf(treeShot(), row, hot), 0);
+
+    QTest::mouseMove(tree()->viewport(), row.center());
+    QTRY_VERIFY(pixelsOf(treeShot(), row, hot) > 0);
+    QCOMPARE(pixelsOf(treeShot(), tree()->visualItemRect(item("2006")), hot), 0);
+}
+
+void tst_LibraryClicks::linksThatLeadBack()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("Folder links are made with symlink()");
+#endif
+    QVERIFY(TestFrames::writeFrames(save() + "/clips/run1", 0, 1));
+    QVERIFY(makeFolders(save(), {"x", "y"}));
+    QVERIFY(makeLink(save(), "clips/run1/again", "."));
+    QVERIFY(makeLink(save(), "clips/up", ".."));
+    QVERIFY(makeLink(save(), "x/toY", "../y"));
+    QVERIFY(makeLink(save(), "y/toX", "../x"));
+    QVERIFY(showWindow());
+
+    QCOMPARE(itemPaths(*tree()), QStringList({"clips", "clips/run1", "clips/run1/again", "clips/up", "x", "x/toY",
+                                              "x/toY/toX", "y", "y/toX", "y/toX/toY"}));
+    click(item("clips/run1/again"));
+    const QString again = QStringList({"clips", "run1", "again", ""}).join(QDir::separator());
+    QCOMPARE(m_window->state().VideoPath, nativeSave() + again);
+    QCOMPARE(playText(), "Play: 1");
+    QVERIFY(TestFrames::shows(picture(), 0));
+}
+
+void tst_LibraryClicks::unusualNamesOpen_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("spaces") << " two  spaces ";
+    QTest::newRow("letters") << "Größe 日本語 Ταινία 🎬";
+    QTest::newRow("shell") << "$HOME `ls` $(rm) ;&|<> *?[a-z] 'it' \"so\" \\n ~ # ! %1 %s";
+    QTest::newRow("longest name") << QString(255, 'n');
+}
+
+void tst_LibraryClicks::unusualNamesOpen()
+{
+    QFETCH(QString, name);
+    QVERIFY(TestFrames::writeFrames(save() + '/' + name, 0, 1));
+    QVERIFY(showWindow());
+    QCOMPARE(itemPaths(*tree()), QStringList{name});
+
+    click(item(name));
+    QCOMPARE(m_window->state().VideoPath, nativeSave() + name + QDir::separator());
+    QCOMPARE(playText(), "Play: 1");
+    QVERIFY(TestFrames::shows(picture(), 0));
+}
+
+void tst_LibraryClicks::deepFolderOpens()
+{
+    QStringList names;
+    for (int level = 1; level <= 30; ++level)
+        names.append(QStringLiteral("level %1").arg(level));
+    QVERIFY(TestFrames::writeFrames(save() + '/' + names.join('/'), 0, 1));
+    QVERIFY(showWindow());
+    QCOMPARE(itemCount(*tree()), 30);
+
+    click(item(names.join('/')));
+    QCOMPARE(m_window->state().VideoPath, nativeSave() + names.join(QDir::separator()) + QDir::separator());
+    QCOMPARE(playText(), "Play: 1");
+    QVERIFY(TestFrames::shows(picture(), 0));
+}
+
+void tst_LibraryClicks::loadChosenFolder_data()
+{
+    QTest::addColumn<int>("firstFrame");
+    QTest::addColumn<bool>("rootFolder");
+
+    QTest::newRow("with frame 0") << 0 << false;
+    QTest::newRow("without frame 0") << 1 << false;
+    QTest::newRow("root keeps its one separator") << 0 << true;
+}
+
+void tst_LibraryClicks::loadChosenFolder()
+{
+    QFETCH(int, firstFrame);
+    QFETCH(bool, rootFolder);
+    const QString clip = m_dir->path() + "/elsewhere/clip";
+    QVERIFY(TestFrames::writeFrames(clip, firstFrame, 3));
+    QVERIFY(QDir().mkpath(save()));
+    QVERIFY(showWindow());
+    QTest::keyClick(tree(), Qt::Key_6, Qt::KeypadModifier);
+    QCOMPARE(showText(), "Show: 1");
+
+    m_window->answer = rootFolder ? QDir::rootPath() : clip;
+    child<QAction>("Load1")->trigger();
+    QCOMPARE(m_window->preselected, QStringList{nativeSave()});
+    QCOMPARE(m_window->videoPathsWhileOpen, QStringList{nativeSave()});
+    const QString expected = rootFolder ? QDir::toNativeSeparators(QDir::rootPath())
+                                        : QDir::toNativeSeparators(clip) + QDir::separator();
+    QCOMPARE(m_window->state().VideoPath, expected);
+    QCOMPARE(m_window->state().CurrentFrame, 0);
+    QCOMPARE(playText(), "Play: 1");
+    QCOMPARE(showText(), "Show: 1");
+    QVERIFY(controlsEnabled());
+    if (firstFrame == 0 && !rootFolder)
+        QVERIFY(TestFrames::shows(picture(), 0));
+    else
+        QCOMPARE(picture().pixelColor(10, 10), QColor(Qt::black));
+    QVERIFY(m_window->errors.isEmpty());
+}
+
+void tst_LibraryClicks::loadCancelled()
+{
+    QVERIFY(TestFrames::writeFrames(save() + "/2006/run3", 0, 3));
+    // Frames of the temp folder in colours of their own.
+    QVERIFY(QDir().mkpath(m_dir->path() + "/temp"));
+    QVERIFY(writeJpeg(m_dir->path() + "/temp/picture3.jpg", TestFrames::pictureOf(103)));
+    QVERIFY(showWindow());
+    click(item("2006/run3"));
+    QTest::mouseClick(child<QToolButton>("bRight"), Qt::LeftButton);
+    QTest::mouseClick(child<QToolButton>("bRight"), Qt::LeftButton);
+    QVERIFY(TestFrames::shows(picture(), 2));
+
+    m_window->answer.reset();
+    child<QAction>("Load1")->trigger();
+    QCOMPARE(m_window->videoPathsWhileOpen, QStringList{nativeSave()});
+    QCOMPARE(m_window->state().VideoPath, m_window->state().AppPath + "temp" + QDir::separator());
+    QCOMPARE(m_window->state().CurrentFrame, 2);
+    QCOMPARE(playText(), "Play: 3");
+    QCOMPARE(showText(), "Show: 2");
+    QVERIFY(TestFrames::shows(picture(), 2));
+    QVERIFY(controlsEnabled());
+
+    // The next step looks in the temp folder, though the picture is still the clip's.
+    QTest::mouseClick(child<QToolButton>("bRight"), Qt::LeftButton);
+    QVERIFY(TestFrames::shows(picture(), 103));
+}
+
+void tst_LibraryClicks::loadWithoutLibrary()
+{
+    QVERIFY(showWindow());
+    m_window->answer.reset();
+    child<QAction>("Load1")->trigger();
+    QCOMPARE(m_window->preselected, QStringList{QString()});
+    QCOMPARE(m_window->state().VideoPath, m_window->state().AppPath + "temp" + QDir::separator());
+    QVERIFY(controlsDisabled());
+    QCOMPARE(playText(), "Play: 0");
+}
+
+void tst_LibraryClicks::realFolderDialog_data()
+{
+    QTest::addColumn<bool>("choose");
+    QTest::newRow("chosen") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+void tst_LibraryClicks::realFolderDialog()
+{
+    QFETCH(bool, choose);
+    QVERIFY(TestFrames::writeFrames(save() + "/2006/run3", 0, 1));
+    const QString clip = m_dir->path() + "/elsewhere/clip";
+    QVERIFY(TestFrames::writeFrames(clip, 0, 1));
+    QVERIFY(showWindow());
+    m_window->realDialog = true;
+    click(item("2006/run3"));
+    QTest::mouseClick(child<QToolButton>("bPlay"), Qt::LeftButton);
+    QTRY_VERIFY(m_window->state().CurrentFrame >= 2);
+    QVERIFY(TestFrames::shows(picture(), 1));
+
+    bool answered = false;
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), "Select Directory");
+        QCOMPARE(dialog->fileMode(), QFileDialog::Directory);
+        QVERIFY(dialog->testOption(QFileDialog::ShowDirsOnly));
+        QCOMPARE(dialog->windowModality(), Qt::ApplicationModal);
+        QCOMPARE(dialog->parentWidget(), m_window.get());
+        QCOMPARE(QDir::toNativeSeparators(dialog->directory().absolutePath()) + QDir::separator(), nativeSave());
+
+        // Play goes on behind the dialog, in the library folder, where there are no frames.
+        const qint32 before = m_window->state().CurrentFrame;
+        QTRY_VERIFY(m_window->state().CurrentFrame >= before + 3);
+        QCOMPARE(m_window->state().VideoPath, nativeSave());
+
+        if (choose) {
+            auto *name = dialog->findChild<QLineEdit *>("fileNameEdit");
+            QVERIFY(name);
+            name->setText(clip);
+            QTest::keyClick(name, Qt::Key_Return);
+        } else {
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        }
+        answered = true;
+    });
+    child<QAction>("Load1")->trigger();
+    QVERIFY(answered);
+    QVERIFY(!QApplication::activeModalWidget());
+
+    if (choose) {
+        QCOMPARE(m_window->state().VideoPath, QDir::toNativeSeparators(clip) + QDir::separator());
+        QVERIFY(TestFrames::shows(picture(), 0));
+    } else {
+        QCOMPARE(m_window->state().VideoPath, m_window->state().AppPath + "temp" + QDir::separator());
+        QVERIFY(TestFrames::shows(picture(), 1));
+    }
+    QVERIFY(child<QTimer>("TimerPlay")->isActive());
+    QVERIFY(m_window->errors.isEmpty());
+}
+
+QTEST_MAIN(tst_LibraryClicks)
+#include "tst_libraryclicks.moc"
