@@ -1,9 +1,9 @@
 #include "badframes.h"
 #include "framedecoder.h"
 #include "jpegwriter.h"
+#include "processprobe.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QImage>
 
 #include <cstdio>
@@ -15,43 +15,22 @@ namespace {
 struct Outcome
 {
     double milliseconds;
-    long peakMegabytes; // resident memory the decode added at its peak
+    double peakMegabytes; // resident memory the decode added at its peak
     QString result;
 };
-
-// A field of /proc/self/status in megabytes: VmRSS now, VmHWM the peak since the last reset.
-long statusMegabytes(const QByteArray &field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(field.size()).trimmed().split(' ').first().toLong() / 1024;
-    }
-    return -1;
-}
-
-// Sets the peak to the memory resident now and returns that.
-long resetPeak()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-    return statusMegabytes("VmRSS:");
-}
 
 Outcome decodeOnce(const QByteArray &jpeg, DecodeLimits limits = {})
 {
     FrameDecoder decoder(limits);
     QImage picture;
-    const long before = resetPeak();
+    resetPeakResident();
+    const double before = residentMiB();
     QElapsedTimer timer;
     timer.start();
     const std::optional<QString> error =
         decoder.decode({reinterpret_cast<const unsigned char *>(jpeg.constData()), size_t(jpeg.size())}, {}, picture);
     const double ms = double(timer.nsecsElapsed()) / 1e6;
-    return {ms, statusMegabytes("VmHWM:") - before, error.value_or(QStringLiteral("decoded %1 x %2").arg(picture.width()).arg(picture.height()))};
+    return {ms, peakResidentMiB() - before, error.value_or(QStringLiteral("decoded %1 x %2").arg(picture.width()).arg(picture.height()))};
 }
 
 // The best of a few runs, so that a busy machine does not make a case look slow.
@@ -77,7 +56,7 @@ QByteArray firstScans(const QByteArray &jpeg, int scans)
 
 void print(const char *name, qsizetype bytes, const Outcome &outcome, double baseline)
 {
-    std::printf("%-46s %9lld B %9.1f ms %6.2fx %6ld MB  %s\n", name, static_cast<long long>(bytes), outcome.milliseconds,
+    std::printf("%-46s %9lld B %9.1f ms %6.2fx %6.0f MB  %s\n", name, static_cast<long long>(bytes), outcome.milliseconds,
                 outcome.milliseconds / baseline, outcome.peakMegabytes, qPrintable(outcome.result));
 }
 

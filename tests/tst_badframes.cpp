@@ -37,11 +37,6 @@ private:
 };
 
 namespace {
-std::optional<QString> decodeBytes(FrameDecoder &decoder, const QByteArray &bytes, QSize cover, QImage &picture)
-{
-    return decoder.decode({reinterpret_cast<const unsigned char *>(bytes.constData()), size_t(bytes.size())}, cover, picture);
-}
-
 QString nativePath(const QString &path)
 {
     return QDir::toNativeSeparators(path);
@@ -72,10 +67,10 @@ void tst_BadFrames::refusedWithTheLibraryReason()
     QImage picture;
     JpegOptions cmyk;
     cmyk.colour = JpegOptions::Colour::Cmyk;
-    QCOMPARE(decodeBytes(decoder, encodeJpeg(TestFrames::pictureOf(1), cmyk), {649, 531}, picture), std::nullopt);
+    QCOMPARE(TestFrames::decode(decoder, encodeJpeg(TestFrames::pictureOf(1), cmyk), {649, 531}, picture), std::nullopt);
 
-    QCOMPARE(decodeBytes(decoder, bytes, {649, 531}, picture), reason);
-    QCOMPARE(decodeBytes(decoder, encodeJpeg(TestFrames::pictureOf(2)), {649, 531}, picture), std::nullopt);
+    QCOMPARE(TestFrames::decode(decoder, bytes, {649, 531}, picture), reason);
+    QCOMPARE(TestFrames::decode(decoder, encodeJpeg(TestFrames::pictureOf(2)), {649, 531}, picture), std::nullopt);
     QVERIFY(TestFrames::shows(picture, 2));
 
     QVERIFY(TestFrames::writeFrameBytes(m_dir.path(), 9, bytes));
@@ -96,9 +91,9 @@ void tst_BadFrames::workingMemoryIsCapped()
     JpegOptions progressive;
     progressive.progressive = true;
     const QImage source = TestFrames::pictureOf(3, {1024, 768});
-    QCOMPARE(decodeBytes(decoder, encodeJpeg(source, progressive), {}, picture),
+    QCOMPARE(TestFrames::decode(decoder, encodeJpeg(source, progressive), {}, picture),
              QStringLiteral("Picture of 1024 x 768 pixels needs more working memory than a frame may use (2 MB)"));
-    QCOMPARE(decodeBytes(decoder, encodeJpeg(source), {}, picture), std::nullopt);
+    QCOMPARE(TestFrames::decode(decoder, encodeJpeg(source), {}, picture), std::nullopt);
     QVERIFY(TestFrames::shows(picture, 3));
 }
 

@@ -6,13 +6,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-std::optional<QString> decodeBytes(FrameDecoder &decoder, const QByteArray &bytes, QSize cover, QImage &picture)
-{
-    return decoder.decode({reinterpret_cast<const unsigned char *>(bytes.constData()), size_t(bytes.size())}, cover, picture);
-}
-}
-
 class tst_FrameDecoder : public QObject
 {
     Q_OBJECT
@@ -71,7 +64,7 @@ void tst_FrameDecoder::decodesToTheDisplayFormat()
     options.progressive = progressive;
     FrameDecoder decoder;
     QImage picture;
-    QCOMPARE(decodeBytes(decoder, encodeJpeg(source, options), {649, 531}, picture), std::nullopt);
+    QCOMPARE(TestFrames::decode(decoder, encodeJpeg(source, options), {649, 531}, picture), std::nullopt);
     QTEST(picture.format(), "format");
     QTEST(picture.size(), "size");
     if (picture.format() == QImage::Format_Grayscale8) {
@@ -86,9 +79,9 @@ void tst_FrameDecoder::reusesThePictureMemory()
 {
     FrameDecoder decoder;
     QImage picture;
-    QCOMPARE(decodeBytes(decoder, encodeJpeg(TestFrames::pictureOf(1, {800, 600})), {649, 531}, picture), std::nullopt);
+    QCOMPARE(TestFrames::decode(decoder, encodeJpeg(TestFrames::pictureOf(1, {800, 600})), {649, 531}, picture), std::nullopt);
     const uchar *memory = picture.constBits();
-    QCOMPARE(decodeBytes(decoder, encodeJpeg(TestFrames::pictureOf(2, {800, 600})), {649, 531}, picture), std::nullopt);
+    QCOMPARE(TestFrames::decode(decoder, encodeJpeg(TestFrames::pictureOf(2, {800, 600})), {649, 531}, picture), std::nullopt);
     QCOMPARE(picture.constBits(), memory);
     QVERIFY(TestFrames::shows(picture, 2));
 }

@@ -15,11 +15,6 @@ private slots:
 };
 
 namespace {
-std::optional<QString> decodeBytes(FrameDecoder &decoder, const QByteArray &bytes, QSize cover, QImage &picture)
-{
-    return decoder.decode({reinterpret_cast<const unsigned char *>(bytes.constData()), size_t(bytes.size())}, cover, picture);
-}
-
 // Four quadrants of four frame colours; their edges fall on the borders of every
 // sampling's blocks, so the centres keep their colours through JPEG.
 QImage quadrants(QSize size)
@@ -104,7 +99,7 @@ void tst_UnusualFrames::decodesInTrueColours()
     QVERIFY(!jpeg.isEmpty());
     FrameDecoder decoder;
     QImage picture;
-    QCOMPARE(decodeBytes(decoder, jpeg, cover, picture), std::nullopt);
+    QCOMPARE(TestFrames::decode(decoder, jpeg, cover, picture), std::nullopt);
     QCOMPARE(picture.size(), size);
     QCOMPARE(picture.format(), QImage::Format_RGB32);
     QVERIFY(sameColours(picture, source));
@@ -132,7 +127,7 @@ void tst_UnusualFrames::sizeChangesFromFrameToFrame()
     FrameDecoder decoder;
     QImage picture;
     for (const Step &step : steps) {
-        QCOMPARE(decodeBytes(decoder, encodeJpeg(step.source, step.options), {649, 531}, picture), std::nullopt);
+        QCOMPARE(TestFrames::decode(decoder, encodeJpeg(step.source, step.options), {649, 531}, picture), std::nullopt);
         QCOMPARE(picture.size(), step.source.size());
         QCOMPARE(picture.format(), step.format);
         QVERIFY(sameColours(picture.convertToFormat(QImage::Format_RGB32), step.source));

@@ -1,5 +1,7 @@
 #include "testframes.h"
 
+#include "framedecoder.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -31,6 +33,11 @@ bool writeFrames(const QString &folder, int first, int last, QSize size, const J
             return false;
     }
     return true;
+}
+
+std::optional<QString> decode(FrameDecoder &decoder, const QByteArray &bytes, QSize cover, QImage &picture)
+{
+    return decoder.decode({reinterpret_cast<const unsigned char *>(bytes.constData()), size_t(bytes.size())}, cover, picture);
 }
 
 bool writeFrameBytes(const QString &folder, int frame, const QByteArray &bytes)

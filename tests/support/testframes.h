@@ -7,6 +7,9 @@
 #include <QSize>
 #include <QString>
 
+#include <optional>
+
+class FrameDecoder;
 class QWidget;
 
 namespace TestFrames {
@@ -20,6 +23,9 @@ QImage pictureOf(int frame, QSize size = {64, 48});
 // Writes <folder>/picture<N>.jpg for N in [first, last], each filled with colourOf(N).
 // Creates the folder. Returns false if anything could not be written.
 bool writeFrames(const QString &folder, int first, int last, QSize size = {64, 48}, const JpegOptions &options = {});
+
+// Decodes JPEG bytes held in a QByteArray.
+std::optional<QString> decode(FrameDecoder &decoder, const QByteArray &bytes, QSize cover, QImage &picture);
 
 // Writes arbitrary bytes to <folder>/picture<N>.jpg.
 bool writeFrameBytes(const QString &folder, int frame, const QByteArray &bytes);
