@@ -1,6 +1,7 @@
 #include "badframes.h"
 #include "frameview.h"
 #include "mainform.h"
+#include "shownwindow.h"
 #include "messagetexts.h"
 #include "permissions.h"
 #include "testframes.h"
@@ -42,30 +43,23 @@ private:
     const QImage &display() const;
     QList<QMessageBox *> errorBoxes() const;
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<TFormMain> m_window;
+    ShownWindow m_window;
 };
 
 void tst_FrameErrors::init()
 {
-    QVERIFY(m_dir.isValid());
-    m_window = std::make_unique<TFormMain>(m_dir.path());
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(m_window.open());
 }
 
 void tst_FrameErrors::cleanup()
 {
-    TestFrames::closeModalBoxes();
-    m_window.reset();
-    QDir(m_dir.path()).removeRecursively();
-    QDir().mkpath(m_dir.path());
+    m_window.close();
 }
 
 // Before any clip is opened the player works on the folder "temp".
 QString tst_FrameErrors::frameFolder() const
 {
-    return m_dir.filePath(QStringLiteral("temp"));
+    return m_window.filePath(QStringLiteral("temp"));
 }
 
 QString tst_FrameErrors::framePath(int frame) const

@@ -1,6 +1,7 @@
 #include "accesskeys.h"
 #include "frameview.h"
 #include "mainform.h"
+#include "shownwindow.h"
 #include "messagetexts.h"
 
 #include <QAction>
@@ -63,23 +64,18 @@ private slots:
     void accessKeys();
 
 private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<TFormMain> m_window;
+    ShownWindow m_window;
     template<typename T> T *child(const char *name) { return m_window->findChild<T *>(QLatin1String(name)); }
 };
 
 void tst_MainWindow::init()
 {
-    QVERIFY(m_dir.isValid());
-    m_window = std::make_unique<TFormMain>(m_dir.path());
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(m_window.open());
 }
 
 void tst_MainWindow::cleanup()
 {
-    // Leaving without the question: the window is torn down, not closed by the user.
-    m_window.reset();
+    m_window.close();
 }
 
 void tst_MainWindow::startState()
@@ -95,7 +91,7 @@ void tst_MainWindow::startState()
         QCOMPARE(display.pixelColor(at), QColor(Qt::black));
 
     const PlayerState &state = m_window->state();
-    QCOMPARE(state.AppPath, QDir::toNativeSeparators(m_dir.path()) + QDir::separator());
+    QCOMPARE(state.AppPath, QDir::toNativeSeparators(m_window.folder()) + QDir::separator());
     QCOMPARE(state.VideoPath, state.AppPath + "temp" + QDir::separator());
     QCOMPARE(state.PictureExt, QStringLiteral(".jpg"));
     QCOMPARE(state.CurrentFrame, 0);

@@ -1,5 +1,6 @@
 #include "frameview.h"
 #include "mainform.h"
+#include "shownwindow.h"
 #include "testframes.h"
 
 #include <QDir>
@@ -47,30 +48,23 @@ private:
     QString playText() const;
     const QImage &display() const;
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<TFormMain> m_window;
+    ShownWindow m_window;
     QString m_clip;
 };
 
 void tst_PlayerCommands::init()
 {
-    QVERIFY(m_dir.isValid());
-    m_window = std::make_unique<TFormMain>(m_dir.path());
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(m_window.open());
 }
 
 void tst_PlayerCommands::cleanup()
 {
-    TestFrames::closeModalBoxes();
-    m_window.reset();
-    QDir(m_dir.path()).removeRecursively();
-    QDir().mkpath(m_dir.path());
+    m_window.close();
 }
 
 void tst_PlayerCommands::openClip(int first, int last)
 {
-    m_clip = m_dir.filePath(QStringLiteral("clip"));
+    m_clip = m_window.filePath(QStringLiteral("clip"));
     QVERIFY(TestFrames::writeFrames(m_clip, first, last));
     m_window->OpenVideo(QDir::toNativeSeparators(m_clip) + QDir::separator());
 }
@@ -105,7 +99,7 @@ const QImage &tst_PlayerCommands::display() const
 
 void tst_PlayerCommands::keysWorkBeforeAnyVideo()
 {
-    QVERIFY(TestFrames::writeFrames(m_dir.filePath("temp"), 0, 3));
+    QVERIFY(TestFrames::writeFrames(m_window.filePath("temp"), 0, 3));
     QVERIFY(!m_window->findChild<QToolButton *>("bRight")->isEnabled());
     press(Qt::Key_6);
     press(Qt::Key_6);
@@ -351,7 +345,7 @@ void tst_PlayerCommands::textFrameReachesTheErrorBox()
 void tst_PlayerCommands::recordCountMovesTwentySecondsForward()
 {
     auto *record = m_window->findChild<QLabel *>("RecordPanel");
-    QVERIFY(TestFrames::writeFrames(m_dir.filePath("temp"), 499, 500));
+    QVERIFY(TestFrames::writeFrames(m_window.filePath("temp"), 499, 500));
     press(Qt::Key_8);
     QCOMPARE(m_window->state().CurrentFrame, 0);
 

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "mainform.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// The real main window working from a temporary folder of its own, for one test
+// function at a time: open() in init(), close() in cleanup().
+class ShownWindow
+{
+public:
+    // Creates the window on the folder and shows it; false if it never got exposed.
+    bool open();
+
+    // Closes any open box, destroys the window without the close question and
+    // empties the folder for the next test.
+    void close();
+
+    TFormMain *get() const { return m_window.get(); }
+    TFormMain *operator->() const { return m_window.get(); }
+
+    QString folder() const { return m_dir.path(); }
+    QString filePath(const QString &name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<TFormMain> m_window;
+};
