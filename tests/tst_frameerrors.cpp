@@ -37,10 +37,6 @@ private:
     QString frameFolder() const;
     QString framePath(int frame) const;
     void stepOntoTheBadFrame(const std::optional<QString> &reason);
-    void press(Qt::Key key);
-    QString showText() const;
-    QString playText() const;
-    const QImage &display() const;
     QList<QMessageBox *> errorBoxes() const;
 
     ShownWindow m_window;
@@ -67,26 +63,6 @@ QString tst_FrameErrors::framePath(int frame) const
     return frameFolder() + QStringLiteral("/picture%1.jpg").arg(frame);
 }
 
-void tst_FrameErrors::press(Qt::Key key)
-{
-    QTest::keyClick(m_window.get(), key, Qt::KeypadModifier);
-}
-
-QString tst_FrameErrors::showText() const
-{
-    return m_window->findChild<QLabel *>("ShowPanel")->text();
-}
-
-QString tst_FrameErrors::playText() const
-{
-    return m_window->findChild<QLabel *>("LPlay")->text();
-}
-
-const QImage &tst_FrameErrors::display() const
-{
-    return m_window->findChild<FrameView *>("Image1")->picture();
-}
-
 QList<QMessageBox *> tst_FrameErrors::errorBoxes() const
 {
     return m_window->findChildren<QMessageBox *>("ErrorBox");
@@ -96,16 +72,16 @@ QList<QMessageBox *> tst_FrameErrors::errorBoxes() const
 // (where `reason`, if any, is reported), and onto 3.
 void tst_FrameErrors::stepOntoTheBadFrame(const std::optional<QString> &reason)
 {
-    press(Qt::Key_6);
-    QCOMPARE(showText(), QStringLiteral("Show: 1"));
-    QVERIFY(TestFrames::shows(display(), 1));
+    m_window.press(Qt::Key_6);
+    QCOMPARE(m_window.showText(), QStringLiteral("Show: 1"));
+    QVERIFY(TestFrames::shows(m_window.display(), 1));
     QVERIFY(!QApplication::activeModalWidget());
 
-    press(Qt::Key_6);
-    QCOMPARE(showText(), QStringLiteral("Show: 2"));
-    QCOMPARE(playText(), QStringLiteral("Play: 3"));
+    m_window.press(Qt::Key_6);
+    QCOMPARE(m_window.showText(), QStringLiteral("Show: 2"));
+    QCOMPARE(m_window.playText(), QStringLiteral("Play: 3"));
     QCOMPARE(m_window->state().CurrentFrame, 2);
-    QVERIFY(TestFrames::shows(display(), 1));
+    QVERIFY(TestFrames::shows(m_window.display(), 1));
     if (reason) {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         QVERIFY(box);
@@ -118,10 +94,10 @@ void tst_FrameErrors::stepOntoTheBadFrame(const std::optional<QString> &reason)
         QVERIFY(!QApplication::activeModalWidget());
     }
 
-    press(Qt::Key_6);
-    QCOMPARE(showText(), QStringLiteral("Show: 3"));
-    QCOMPARE(playText(), QStringLiteral("Play: 4"));
-    QVERIFY(TestFrames::shows(display(), 3));
+    m_window.press(Qt::Key_6);
+    QCOMPARE(m_window.showText(), QStringLiteral("Show: 3"));
+    QCOMPARE(m_window.playText(), QStringLiteral("Play: 4"));
+    QVERIFY(TestFrames::shows(m_window.display(), 3));
     QVERIFY(!QApplication::activeModalWidget());
 }
 
@@ -194,9 +170,9 @@ void tst_FrameErrors::framesOfEveryKindInTurn()
     }
 
     for (int frame = 1; frame <= kinds.size(); ++frame) {
-        press(Qt::Key_6);
-        QCOMPARE(showText(), QStringLiteral("Show: %1").arg(frame));
-        QVERIFY2(TestFrames::shows(display(), frame), qPrintable(QStringLiteral("frame %1").arg(frame)));
+        m_window.press(Qt::Key_6);
+        QCOMPARE(m_window.showText(), QStringLiteral("Show: %1").arg(frame));
+        QVERIFY2(TestFrames::shows(m_window.display(), frame), qPrintable(QStringLiteral("frame %1").arg(frame)));
         QVERIFY(!QApplication::activeModalWidget());
     }
 }
@@ -209,7 +185,7 @@ void tst_FrameErrors::playGoesOnBehindTheBoxes()
     for (int i = 0; i < bad.size(); ++i)
         QVERIFY(TestFrames::writeFrameBytes(frameFolder(), bad.at(i), cases.at(i * 5).bytes));
 
-    press(Qt::Key_0);
+    m_window.press(Qt::Key_0);
     // The boxes do not wait: the ticks go on while they are open, one box per failing frame.
     QTRY_VERIFY_WITH_TIMEOUT(m_window->state().CurrentFrame >= 15, 10000);
     QList<QMessageBox *> boxes = errorBoxes();
@@ -218,7 +194,7 @@ void tst_FrameErrors::playGoesOnBehindTheBoxes()
         QVERIFY(boxes.at(i)->isVisible());
         QCOMPARE(boxes.at(i)->text(), errorBoxText(QDir::toNativeSeparators(framePath(bad.at(i))) + QStringLiteral(": ") + cases.at(i * 5).reason));
     }
-    QVERIFY(TestFrames::shows(display(), 12));
+    QVERIFY(TestFrames::shows(m_window.display(), 12));
     m_window->bPauseClick();
 
     // Answered boxes are gone, not just hidden: nothing stays behind per failed frame.
@@ -226,10 +202,10 @@ void tst_FrameErrors::playGoesOnBehindTheBoxes()
         qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
     QTRY_COMPARE(errorBoxes().size(), 0);
 
-    press(Qt::Key_1);
-    press(Qt::Key_6);
-    QCOMPARE(showText(), QStringLiteral("Show: 1"));
-    QVERIFY(TestFrames::shows(display(), 1));
+    m_window.press(Qt::Key_1);
+    m_window.press(Qt::Key_6);
+    QCOMPARE(m_window.showText(), QStringLiteral("Show: 1"));
+    QVERIFY(TestFrames::shows(m_window.display(), 1));
 }
 
 QTEST_MAIN(tst_FrameErrors)

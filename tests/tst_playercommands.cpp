@@ -42,11 +42,7 @@ private slots:
 
 private:
     void openClip(int first, int last);
-    void press(Qt::Key key, Qt::KeyboardModifiers extra = Qt::NoModifier);
     void setFirstFrameAt(int frame);
-    QString showText() const;
-    QString playText() const;
-    const QImage &display() const;
 
     ShownWindow m_window;
     QString m_clip;
@@ -69,46 +65,26 @@ void tst_PlayerCommands::openClip(int first, int last)
     m_window->OpenVideo(QDir::toNativeSeparators(m_clip) + QDir::separator());
 }
 
-void tst_PlayerCommands::press(Qt::Key key, Qt::KeyboardModifiers extra)
-{
-    QTest::keyClick(m_window.get(), key, Qt::KeypadModifier | extra);
-}
-
 // Steps forward from frame 0 with keypad 6, then sets the first frame with keypad 5.
 void tst_PlayerCommands::setFirstFrameAt(int frame)
 {
     for (int i = 0; i < frame; ++i)
-        press(Qt::Key_6);
-    press(Qt::Key_5);
-}
-
-QString tst_PlayerCommands::showText() const
-{
-    return m_window->findChild<QLabel *>("ShowPanel")->text();
-}
-
-QString tst_PlayerCommands::playText() const
-{
-    return m_window->findChild<QLabel *>("LPlay")->text();
-}
-
-const QImage &tst_PlayerCommands::display() const
-{
-    return m_window->findChild<FrameView *>("Image1")->picture();
+        m_window.press(Qt::Key_6);
+    m_window.press(Qt::Key_5);
 }
 
 void tst_PlayerCommands::keysWorkBeforeAnyVideo()
 {
     QVERIFY(TestFrames::writeFrames(m_window.filePath("temp"), 0, 3));
     QVERIFY(!m_window->findChild<QToolButton *>("bRight")->isEnabled());
-    press(Qt::Key_6);
-    press(Qt::Key_6);
+    m_window.press(Qt::Key_6);
+    m_window.press(Qt::Key_6);
     QCOMPARE(m_window->state().CurrentFrame, 2);
-    QCOMPARE(showText(), QStringLiteral("Show: 2"));
-    QCOMPARE(playText(), QStringLiteral("Play: 3"));
-    QVERIFY(TestFrames::shows(display(), 2));
-    press(Qt::Key_4);
-    QVERIFY(TestFrames::shows(display(), 1));
+    QCOMPARE(m_window.showText(), QStringLiteral("Show: 2"));
+    QCOMPARE(m_window.playText(), QStringLiteral("Play: 3"));
+    QVERIFY(TestFrames::shows(m_window.display(), 2));
+    m_window.press(Qt::Key_4);
+    QVERIFY(TestFrames::shows(m_window.display(), 1));
 }
 
 void tst_PlayerCommands::keysIgnoreShiftCtrlAlt_data()
@@ -123,7 +99,7 @@ void tst_PlayerCommands::keysIgnoreShiftCtrlAlt_data()
 void tst_PlayerCommands::keysIgnoreShiftCtrlAlt()
 {
     QFETCH(Qt::KeyboardModifiers, modifiers);
-    press(Qt::Key_6, modifiers);
+    m_window.press(Qt::Key_6, modifiers);
     QCOMPARE(m_window->state().CurrentFrame, 1);
     // The digit row is not the keypad.
     QTest::keyClick(m_window.get(), Qt::Key_6, modifiers);
@@ -170,17 +146,17 @@ void tst_PlayerCommands::buttonsAndKeysRunTheSameCommands()
         m_window->blastClick();
         for (int i = 0; i < 549 - 3; ++i)
             m_window->bLeftClick();
-        press(Qt::Key_5);
+        m_window.press(Qt::Key_5);
         for (int i = 0; i < 7; ++i)
             m_window->bRightClick();
         QCOMPARE(m_window->state().CurrentFrame, 10);
         if (byKey)
-            press(key);
+            m_window.press(key);
         else
             QTest::mouseClick(m_window->findChild<QToolButton *>(button), Qt::LeftButton);
         QCOMPARE(m_window->state().CurrentFrame, frame);
-        QCOMPARE(showText(), QStringLiteral("Show: %1").arg(frame));
-        QCOMPARE(playText(), QStringLiteral("Play: %1").arg(frame - 3 + 1));
+        QCOMPARE(m_window.showText(), QStringLiteral("Show: %1").arg(frame));
+        QCOMPARE(m_window.playText(), QStringLiteral("Play: %1").arg(frame - 3 + 1));
     }
 }
 
@@ -188,29 +164,29 @@ void tst_PlayerCommands::guardsAtTheirBounds()
 {
     openClip(0, 0);
     for (int i = 0; i < 20; ++i)
-        press(Qt::Key_4);
-    QCOMPARE(showText(), QStringLiteral("Show: -20"));
+        m_window.press(Qt::Key_4);
+    QCOMPARE(m_window.showText(), QStringLiteral("Show: -20"));
     m_window->findChild<QLabel *>("LPlay")->setText(QStringLiteral("untouched"));
-    press(Qt::Key_4);
+    m_window.press(Qt::Key_4);
     QCOMPARE(m_window->state().CurrentFrame, -20);
-    QCOMPARE(playText(), QStringLiteral("untouched"));
+    QCOMPARE(m_window.playText(), QStringLiteral("untouched"));
 
-    press(Qt::Key_3);
-    press(Qt::Key_6);
+    m_window.press(Qt::Key_3);
+    m_window.press(Qt::Key_6);
     QCOMPARE(m_window->state().CurrentFrame, 549);
-    press(Qt::Key_2);
+    m_window.press(Qt::Key_2);
     QCOMPARE(m_window->state().CurrentFrame, 50);
-    press(Qt::Key_8);
+    m_window.press(Qt::Key_8);
     QCOMPARE(m_window->state().CurrentFrame, 50);
 
-    press(Qt::Key_3);
+    m_window.press(Qt::Key_3);
     for (int i = 0; i < 50; ++i)
-        press(Qt::Key_4);
+        m_window.press(Qt::Key_4);
     QCOMPARE(m_window->state().CurrentFrame, 499);
-    press(Qt::Key_2);
+    m_window.press(Qt::Key_2);
     QCOMPARE(m_window->state().CurrentFrame, 499);
-    press(Qt::Key_6);
-    press(Qt::Key_2);
+    m_window.press(Qt::Key_6);
+    m_window.press(Qt::Key_2);
     QCOMPARE(m_window->state().CurrentFrame, 1);
 }
 
@@ -218,9 +194,9 @@ void tst_PlayerCommands::lastFrameFromAnywhere()
 {
     openClip(0, 0);
     setFirstFrameAt(40);
-    press(Qt::Key_3);
-    QCOMPARE(showText(), QStringLiteral("Show: 549"));
-    QCOMPARE(playText(), QStringLiteral("Play: 510"));
+    m_window.press(Qt::Key_3);
+    QCOMPARE(m_window.showText(), QStringLiteral("Show: 549"));
+    QCOMPARE(m_window.playText(), QStringLiteral("Play: 510"));
 }
 
 void tst_PlayerCommands::setAndPlayStopsAt536()
@@ -228,17 +204,17 @@ void tst_PlayerCommands::setAndPlayStopsAt536()
     openClip(530, 536);
     auto *timer = m_window->findChild<QTimer *>("TimerPlay");
     setFirstFrameAt(37);
-    QCOMPARE(playText(), QStringLiteral("Play: 1"));
+    QCOMPARE(m_window.playText(), QStringLiteral("Play: 1"));
     QCOMPARE(m_window->state().FirstFrame, 37);
 
-    press(Qt::Key_0);
+    m_window.press(Qt::Key_0);
     QVERIFY(timer->isActive());
     timer->stop(); // the ticks are driven by hand from here
     for (int tick = 1; tick <= 499; ++tick)
         m_window->TimerPlayTimer();
-    QCOMPARE(showText(), QStringLiteral("Show: 536"));
-    QCOMPARE(playText(), QStringLiteral("Play: 500"));
-    QVERIFY(TestFrames::shows(display(), 536));
+    QCOMPARE(m_window.showText(), QStringLiteral("Show: 536"));
+    QCOMPARE(m_window.playText(), QStringLiteral("Play: 500"));
+    QVERIFY(TestFrames::shows(m_window.display(), 536));
 
     timer->start();
     m_window->TimerPlayTimer();
@@ -250,12 +226,12 @@ void tst_PlayerCommands::playAfterLastFrameStopsAtOnce()
 {
     openClip(0, 0);
     setFirstFrameAt(37);
-    press(Qt::Key_3);
-    press(Qt::Key_0);
+    m_window.press(Qt::Key_3);
+    m_window.press(Qt::Key_0);
     m_window->TimerPlayTimer();
     QVERIFY(!m_window->findChild<QTimer *>("TimerPlay")->isActive());
-    QCOMPARE(showText(), QStringLiteral("Show: 549"));
-    QCOMPARE(playText(), QStringLiteral("Play: 513"));
+    QCOMPARE(m_window.showText(), QStringLiteral("Show: 549"));
+    QCOMPARE(m_window.playText(), QStringLiteral("Play: 513"));
 }
 
 void tst_PlayerCommands::playStopsByItself()
@@ -274,22 +250,22 @@ void tst_PlayerCommands::playStopsByItself()
     QCOMPARE(m_window->state().CurrentFrame, 496);
     QTest::mouseClick(m_window->findChild<QToolButton *>("bPlay"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!timer->isActive(), 5000);
-    QCOMPARE(showText(), QStringLiteral("Show: 499"));
-    QCOMPARE(playText(), QStringLiteral("Play: 500"));
+    QCOMPARE(m_window.showText(), QStringLiteral("Show: 499"));
+    QCOMPARE(m_window.playText(), QStringLiteral("Play: 500"));
 }
 
 void tst_PlayerCommands::playTwiceKeepsTheRhythm()
 {
     auto *timer = m_window->findChild<QTimer *>("TimerPlay");
-    press(Qt::Key_0);
+    m_window.press(Qt::Key_0);
     const int id = timer->timerId();
-    press(Qt::Key_0);
+    m_window.press(Qt::Key_0);
     // Starting again would have given the timer a new id and a fresh 40 ms.
     QCOMPARE(timer->timerId(), id);
-    press(Qt::Key_Period);
+    m_window.press(Qt::Key_Period);
     QVERIFY(!timer->isActive());
-    press(Qt::Key_0);
-    press(Qt::Key_Comma);
+    m_window.press(Qt::Key_0);
+    m_window.press(Qt::Key_Comma);
     QVERIFY(!timer->isActive());
 }
 
@@ -298,23 +274,23 @@ void tst_PlayerCommands::openVideoWhileFirstFrameIsSet()
     openClip(0, 0);
     setFirstFrameAt(40);
     m_window->OpenVideo(QDir::toNativeSeparators(m_clip) + QDir::separator());
-    QCOMPARE(playText(), QStringLiteral("Play: 1"));
-    QCOMPARE(showText(), QStringLiteral("Show: 40"));
+    QCOMPARE(m_window.playText(), QStringLiteral("Play: 1"));
+    QCOMPARE(m_window.showText(), QStringLiteral("Show: 40"));
     QCOMPARE(m_window->state().FirstFrame, 40);
-    press(Qt::Key_6);
-    QCOMPARE(playText(), QStringLiteral("Play: -38"));
+    m_window.press(Qt::Key_6);
+    QCOMPARE(m_window.playText(), QStringLiteral("Play: -38"));
 }
 
 void tst_PlayerCommands::gapKeepsTheLastPicture()
 {
     openClip(0, 10);
     for (int i = 0; i < 10; ++i)
-        press(Qt::Key_6);
-    QVERIFY(TestFrames::shows(display(), 10));
-    press(Qt::Key_6);
-    QCOMPARE(showText(), QStringLiteral("Show: 11"));
-    QCOMPARE(playText(), QStringLiteral("Play: 12"));
-    QVERIFY(TestFrames::shows(display(), 10));
+        m_window.press(Qt::Key_6);
+    QVERIFY(TestFrames::shows(m_window.display(), 10));
+    m_window.press(Qt::Key_6);
+    QCOMPARE(m_window.showText(), QStringLiteral("Show: 11"));
+    QCOMPARE(m_window.playText(), QStringLiteral("Play: 12"));
+    QVERIFY(TestFrames::shows(m_window.display(), 10));
     QVERIFY(!QApplication::activeModalWidget());
 }
 
@@ -323,11 +299,11 @@ void tst_PlayerCommands::textFrameReachesTheErrorBox()
     openClip(0, 6);
     QVERIFY(TestFrames::writeFrameBytes(m_clip, 5, "picture five is text\n"));
     for (int i = 0; i < 4; ++i)
-        press(Qt::Key_6);
-    press(Qt::Key_6);
-    QCOMPARE(showText(), QStringLiteral("Show: 5"));
-    QCOMPARE(playText(), QStringLiteral("Play: 6"));
-    QVERIFY(TestFrames::shows(display(), 4));
+        m_window.press(Qt::Key_6);
+    m_window.press(Qt::Key_6);
+    QCOMPARE(m_window.showText(), QStringLiteral("Show: 5"));
+    QCOMPARE(m_window.playText(), QStringLiteral("Play: 6"));
+    QVERIFY(TestFrames::shows(m_window.display(), 4));
 
     auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
     QVERIFY(box);
@@ -337,16 +313,16 @@ void tst_PlayerCommands::textFrameReachesTheErrorBox()
     box->button(QMessageBox::Ok)->click();
     QTRY_VERIFY(!QApplication::activeModalWidget());
 
-    press(Qt::Key_6);
-    QCOMPARE(showText(), QStringLiteral("Show: 6"));
-    QVERIFY(TestFrames::shows(display(), 6));
+    m_window.press(Qt::Key_6);
+    QCOMPARE(m_window.showText(), QStringLiteral("Show: 6"));
+    QVERIFY(TestFrames::shows(m_window.display(), 6));
 }
 
 void tst_PlayerCommands::recordCountMovesTwentySecondsForward()
 {
     auto *record = m_window->findChild<QLabel *>("RecordPanel");
     QVERIFY(TestFrames::writeFrames(m_window.filePath("temp"), 499, 500));
-    press(Qt::Key_8);
+    m_window.press(Qt::Key_8);
     QCOMPARE(m_window->state().CurrentFrame, 0);
 
     openClip(0, 0);
@@ -354,13 +330,13 @@ void tst_PlayerCommands::recordCountMovesTwentySecondsForward()
     m_window->OpenVideo(QDir::toNativeSeparators(m_clip) + QDir::separator());
     QCOMPARE(record->text(), QStringLiteral("Record: 550"));
     for (int i = 0; i < 50; ++i)
-        press(Qt::Key_6);
-    press(Qt::Key_8);
-    QCOMPARE(showText(), QStringLiteral("Show: 549"));
-    QVERIFY(TestFrames::shows(display(), 549));
-    press(Qt::Key_2);
-    press(Qt::Key_6);
-    press(Qt::Key_8);
+        m_window.press(Qt::Key_6);
+    m_window.press(Qt::Key_8);
+    QCOMPARE(m_window.showText(), QStringLiteral("Show: 549"));
+    QVERIFY(TestFrames::shows(m_window.display(), 549));
+    m_window.press(Qt::Key_2);
+    m_window.press(Qt::Key_6);
+    m_window.press(Qt::Key_8);
     QCOMPARE(m_window->state().CurrentFrame, 51);
 }
 

@@ -1,8 +1,10 @@
 #include "shownwindow.h"
 
+#include "frameview.h"
 #include "testframes.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QTest>
 
 bool ShownWindow::open()
@@ -20,4 +22,24 @@ void ShownWindow::close()
     m_window.reset();
     QDir(m_dir.path()).removeRecursively();
     QDir().mkpath(m_dir.path());
+}
+
+void ShownWindow::press(Qt::Key key, Qt::KeyboardModifiers extra) const
+{
+    QTest::keyClick(m_window.get(), key, Qt::KeypadModifier | extra);
+}
+
+QString ShownWindow::showText() const
+{
+    return m_window->findChild<QLabel *>(QStringLiteral("ShowPanel"))->text();
+}
+
+QString ShownWindow::playText() const
+{
+    return m_window->findChild<QLabel *>(QStringLiteral("LPlay"))->text();
+}
+
+const QImage &ShownWindow::display() const
+{
+    return m_window->findChild<FrameView *>(QStringLiteral("Image1"))->picture();
 }

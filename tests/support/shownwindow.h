@@ -2,6 +2,7 @@
 
 #include "mainform.h"
 
+#include <QImage>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -21,6 +22,14 @@ public:
 
     TFormMain *get() const { return m_window.get(); }
     TFormMain *operator->() const { return m_window.get(); }
+
+    // A numeric-keypad key pressed on the window; Shift, Ctrl or Alt may come with it.
+    void press(Qt::Key key, Qt::KeyboardModifiers extra = Qt::NoModifier) const;
+
+    // The counters and the picture on show.
+    QString showText() const;
+    QString playText() const;
+    const QImage &display() const;
 
     QString folder() const { return m_dir.path(); }
     QString filePath(const QString &name) const { return m_dir.filePath(name); }
