@@ -1,6 +1,6 @@
 #include "framememory.h"
 #include "mainform.h"
-#include "messagetexts.h"
+#include "version.h"
 
 #include <QApplication>
 #include <QIcon>

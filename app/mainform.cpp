@@ -7,6 +7,7 @@
 #include "keypreview.h"
 #include "librarytree.h"
 #include "messagetexts.h"
+#include "version.h"
 #include "treeclickwatcher.h"
 #include "videofolders.h"
 

@@ -5,6 +5,7 @@
 #include "accesskeys.h"
 #include "frameview.h"
 #include "libraryview.h"
+#include "messagetexts.h"
 
 #include <QAction>
 #include <QFrame>
@@ -74,7 +75,7 @@ QAction *menuEntry(QMenu *menu, const char *name, const QString &caption, bool e
 void TFormMain::buildControls()
 {
     setObjectName(QStringLiteral("FormMain"));
-    setWindowTitle(QStringLiteral("Tavrel - Videoplayer Demo"));
+    setWindowTitle(windowTitleText());
     setFont(windowFont());
 
     StatusBar = new QStatusBar(this);

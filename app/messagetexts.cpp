@@ -1,13 +1,20 @@
 #include "messagetexts.h"
 
+#include "version.h"
+
 QString closeQuestionText()
 {
     return QStringLiteral("Do you realy want to close the Videoplayer Demo?");
 }
 
+QString windowTitleText()
+{
+    return QLatin1String(ApplicationTitle) + QStringLiteral(" - ") + QLatin1String(ApplicationDescription);
+}
+
 QString aboutText()
 {
-    return QStringLiteral("Tavrel - Version 2006\n")
+    return QLatin1String(ApplicationTitle) + QStringLiteral(" - Version %1\n").arg(ApplicationVersionMajor)
         + QString(34, QLatin1Char('-'))
         + QStringLiteral("\n\nA player for clips stored as numbered JPEG frames.\n"
                          "Copyright (c) the Tavrel developers.");

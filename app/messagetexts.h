@@ -2,9 +2,8 @@
 
 #include <QString>
 
-inline constexpr auto ApplicationTitle = "Tavrel";
-inline constexpr auto ApplicationVersion = "2006.0.0.1";
-
+// The main window's caption: the application's title and what it is.
+QString windowTitleText();
 QString closeQuestionText();
 QString aboutText();
 
