@@ -21,9 +21,12 @@ bool KeyPreview::eventFilter(QObject *watched, QEvent *event)
     const bool passedOn = event == m_lastEvent && m_lastReceiver && receiver == m_lastReceiver->parentWidget();
     m_lastEvent = event;
     m_lastReceiver = receiver;
-    if (!passedOn) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        emit keyPressed(key->key(), key->modifiers());
-    }
-    return false;
+    if (passedOn)
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    const std::optional<KeypadCommand> keypad = commandForKey(key->key(), key->modifiers(), key->nativeVirtualKey());
+    if (!keypad)
+        return false;
+    emit commandKeyPressed(keypad->command);
+    return keypad->form == KeypadForm::Cursor;
 }

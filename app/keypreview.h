@@ -1,5 +1,7 @@
 #pragma once
 
+#include "keytable.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -7,7 +9,9 @@ class QKeyEvent;
 class QWidget;
 
 // Lets a window see every key press aimed at one of its widgets before that widget
-// does, once per press, without consuming it.
+// does, once per press. A keypad key runs its command; in its digit form it goes on
+// to the focused widget as well, in its cursor form (Num Lock off) it stops here, so
+// that it does not also move the focused widget's cursor or selection.
 class KeyPreview : public QObject
 {
     Q_OBJECT
@@ -16,7 +20,7 @@ public:
     explicit KeyPreview(QWidget *window);
 
 signals:
-    void keyPressed(int key, Qt::KeyboardModifiers modifiers);
+    void commandKeyPressed(PlayerCommand command);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -64,7 +64,7 @@ void TFormMain::connectControls()
     connect(N1, &QAction::triggered, this, &TFormMain::N1Click);
     connect(Load1, &QAction::triggered, this, &TFormMain::Load1Click);
     connect(new TreeClickWatcher(TreeView1), &TreeClickWatcher::clicked, this, &TFormMain::TreeView1Click);
-    connect(new KeyPreview(this), &KeyPreview::keyPressed, this, &TFormMain::FormKeyDown);
+    connect(new KeyPreview(this), &KeyPreview::commandKeyPressed, this, &TFormMain::FormKeyDown);
     // Logging off or shutting down asks too; only No keeps the session from ending.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &manager) {
         if (!manager.allowsInteraction())
@@ -240,10 +240,9 @@ std::optional<QString> TFormMain::chooseFolder(const QString &preselect)
     return chosen;
 }
 
-void TFormMain::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
+void TFormMain::FormKeyDown(PlayerCommand command)
 {
-    if (const std::optional<PlayerCommand> command = commandForKey(key, modifiers))
-        runCommand(*command);
+    runCommand(command);
 }
 
 void TFormMain::runCommand(PlayerCommand command)

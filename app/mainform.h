@@ -40,7 +40,7 @@ public:
     void FormCreate(const QString &appPath);
     void FormShow();
     bool FormCloseQuery();
-    void FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void FormKeyDown(PlayerCommand command);
 
     // The player's operations and commands.
     void InitAppPath(const QString &appPath);

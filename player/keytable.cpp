@@ -1,21 +1,46 @@
 #include "keytable.h"
 
-std::optional<PlayerCommand> commandForKey(int key, Qt::KeyboardModifiers modifiers)
+namespace {
+
+// XK_KP_Space to XK_KP_Equal: every keysym that only the numeric keypad sends.
+constexpr quint32 FirstKeypadKeysym = 0xff80;
+constexpr quint32 LastKeypadKeysym = 0xffbd;
+
+bool isKeypadKey(Qt::KeyboardModifiers modifiers, quint32 nativeKey)
 {
-    if (!modifiers.testFlag(Qt::KeypadModifier))
+    return modifiers.testFlag(Qt::KeypadModifier) || (nativeKey >= FirstKeypadKeysym && nativeKey <= LastKeypadKeysym);
+}
+
+} // namespace
+
+std::optional<KeypadCommand> commandForKey(int key, Qt::KeyboardModifiers modifiers, quint32 nativeKey)
+{
+    if (!isKeypadKey(modifiers, nativeKey))
         return std::nullopt;
+    using enum PlayerCommand;
+    using enum KeypadForm;
     switch (key) {
-    case Qt::Key_4: return PlayerCommand::Previous;
-    case Qt::Key_6: return PlayerCommand::Next;
-    case Qt::Key_5: return PlayerCommand::SetFirst;
-    case Qt::Key_2: return PlayerCommand::Back20;
-    case Qt::Key_8: return PlayerCommand::Forward20;
-    case Qt::Key_1: return PlayerCommand::First;
-    case Qt::Key_3: return PlayerCommand::Last;
-    case Qt::Key_0: return PlayerCommand::Play;
-    // The keypad's decimal key gives a comma in layouts that write decimals that way.
+    case Qt::Key_4: return KeypadCommand{Previous, Character};
+    case Qt::Key_Left: return KeypadCommand{Previous, Cursor};
+    case Qt::Key_6: return KeypadCommand{Next, Character};
+    case Qt::Key_Right: return KeypadCommand{Next, Cursor};
+    case Qt::Key_5: return KeypadCommand{SetFirst, Character};
+    case Qt::Key_Clear: return KeypadCommand{SetFirst, Cursor}; // the key's Begin keysym
+    case Qt::Key_2: return KeypadCommand{Back20, Character};
+    case Qt::Key_Down: return KeypadCommand{Back20, Cursor};
+    case Qt::Key_8: return KeypadCommand{Forward20, Character};
+    case Qt::Key_Up: return KeypadCommand{Forward20, Cursor};
+    case Qt::Key_1: return KeypadCommand{First, Character};
+    case Qt::Key_End: return KeypadCommand{First, Cursor};
+    case Qt::Key_3: return KeypadCommand{Last, Character};
+    case Qt::Key_PageDown: return KeypadCommand{Last, Cursor};
+    case Qt::Key_0: return KeypadCommand{Play, Character};
+    case Qt::Key_Insert: return KeypadCommand{Play, Cursor};
+    // The decimal key writes a comma in layouts that write decimals that way, and
+    // some layouts give it the separator keysym, which Qt also calls a comma.
     case Qt::Key_Period:
-    case Qt::Key_Comma: return PlayerCommand::Pause;
+    case Qt::Key_Comma: return KeypadCommand{Pause, Character};
+    case Qt::Key_Delete: return KeypadCommand{Pause, Cursor};
     default: return std::nullopt;
     }
 }

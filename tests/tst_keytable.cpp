@@ -1,0 +1,125 @@
+#include "keytable.h"
+
+#include <QTest>
+
+using Found = std::optional<KeypadCommand>;
+Q_DECLARE_METATYPE(Found)
+
+// The key table, row by row, with the key, modifiers and keysym that the keypad and
+// its neighbours actually send (measured under Xvfb and under weston).
+class tst_KeyTable : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void commands_data();
+    void commands();
+    void shiftCtrlAltAreIgnored_data();
+    void shiftCtrlAltAreIgnored();
+};
+
+namespace {
+constexpr Qt::KeyboardModifiers Keypad = Qt::KeypadModifier;
+constexpr Qt::KeyboardModifiers None = Qt::NoModifier;
+
+Found found(PlayerCommand command, KeypadForm form)
+{
+    return KeypadCommand{command, form};
+}
+}
+
+// Readable failures: "command 1, form 0" or "none".
+char *toString(const Found &found)
+{
+    if (!found)
+        return qstrdup("none");
+    return qstrdup(QByteArray("command ") + QByteArray::number(int(found->command)) + ", form " + QByteArray::number(int(found->form)));
+}
+
+void tst_KeyTable::commands_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<quint32>("keysym");
+    QTest::addColumn<Found>("command");
+
+    using enum PlayerCommand;
+    using enum KeypadForm;
+    struct Key { const char *name; int numLockOn; quint32 onSym; int numLockOff; quint32 offSym; PlayerCommand command; };
+    const Key keypad[] = {
+        {"keypad 4", Qt::Key_4, 0xffb4, Qt::Key_Left, 0xff96, Previous},
+        {"keypad 6", Qt::Key_6, 0xffb6, Qt::Key_Right, 0xff98, Next},
+        {"keypad 5", Qt::Key_5, 0xffb5, Qt::Key_Clear, 0xff9d, SetFirst},
+        {"keypad 2", Qt::Key_2, 0xffb2, Qt::Key_Down, 0xff99, Back20},
+        {"keypad 8", Qt::Key_8, 0xffb8, Qt::Key_Up, 0xff97, Forward20},
+        {"keypad 1", Qt::Key_1, 0xffb1, Qt::Key_End, 0xff9c, First},
+        {"keypad 3", Qt::Key_3, 0xffb3, Qt::Key_PageDown, 0xff9b, Last},
+        {"keypad 0", Qt::Key_0, 0xffb0, Qt::Key_Insert, 0xff9e, Play},
+        {"keypad decimal", Qt::Key_Period, 0xffae, Qt::Key_Delete, 0xff9f, Pause},
+    };
+    for (const Key &k : keypad) {
+        // xcb marks keypad keys; Qt 6.4 on Wayland does not, its keysym does.
+        QTest::addRow("%s, Num Lock on, xcb", k.name) << k.numLockOn << Keypad << k.onSym << found(k.command, Character);
+        QTest::addRow("%s, Num Lock on, Wayland", k.name) << k.numLockOn << None << k.onSym << found(k.command, Character);
+        QTest::addRow("%s, Num Lock off, xcb", k.name) << k.numLockOff << Keypad << k.offSym << found(k.command, Cursor);
+        QTest::addRow("%s, Num Lock off, Wayland", k.name) << k.numLockOff << None << k.offSym << found(k.command, Cursor);
+        // Synthetic events and other platforms carry no keysym.
+        QTest::addRow("%s, no keysym", k.name) << k.numLockOn << Keypad << 0u << found(k.command, Character);
+    }
+
+    QTest::newRow("decimal key writing a comma") << int(Qt::Key_Comma) << Keypad << 0xffaeu << found(Pause, Character);
+    QTest::newRow("separator keysym, Wayland") << int(Qt::Key_Comma) << None << 0xffacu << found(Pause, Character);
+    QTest::newRow("Windows virtual key of keypad 6") << int(Qt::Key_6) << Keypad << 0x66u << found(Next, Character);
+
+    const Found none;
+    QTest::newRow("keypad 7 has no command") << int(Qt::Key_7) << None << 0xffb7u << none;
+    QTest::newRow("keypad 7 as Home") << int(Qt::Key_Home) << Keypad << 0xff95u << none;
+    QTest::newRow("keypad 9 as Page Up") << int(Qt::Key_PageUp) << None << 0xff9au << none;
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << Keypad << 0xff8du << none;
+    QTest::newRow("keypad plus") << int(Qt::Key_Plus) << None << 0xffabu << none;
+
+    QTest::newRow("digit row 6") << int(Qt::Key_6) << None << 0x36u << none;
+    QTest::newRow("digit row 4 without keysym") << int(Qt::Key_4) << None << 0u << none;
+    QTest::newRow("digit row 0") << int(Qt::Key_0) << None << 0x30u << none;
+    QTest::newRow("full stop") << int(Qt::Key_Period) << None << 0x2eu << none;
+    QTest::newRow("comma") << int(Qt::Key_Comma) << None << 0x2cu << none;
+    QTest::newRow("arrow left") << int(Qt::Key_Left) << None << 0xff51u << none;
+    QTest::newRow("arrow right") << int(Qt::Key_Right) << None << 0xff53u << none;
+    QTest::newRow("arrow down") << int(Qt::Key_Down) << None << 0xff54u << none;
+    QTest::newRow("Insert") << int(Qt::Key_Insert) << None << 0xff63u << none;
+    QTest::newRow("Delete") << int(Qt::Key_Delete) << None << 0xffffu << none;
+    QTest::newRow("Page Down") << int(Qt::Key_PageDown) << None << 0xff56u << none;
+    QTest::newRow("Num Lock itself") << int(Qt::Key_NumLock) << None << 0xff7fu << none;
+    QTest::newRow("F1, just above the keypad range") << int(Qt::Key_F1) << None << 0xffbeu << none;
+}
+
+void tst_KeyTable::commands()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(quint32, keysym);
+    QTEST(commandForKey(key, modifiers, keysym), "command");
+}
+
+void tst_KeyTable::shiftCtrlAltAreIgnored_data()
+{
+    QTest::addColumn<Qt::KeyboardModifiers>("extra");
+    QTest::newRow("Shift") << Qt::KeyboardModifiers(Qt::ShiftModifier);
+    QTest::newRow("Ctrl") << Qt::KeyboardModifiers(Qt::ControlModifier);
+    QTest::newRow("Alt") << Qt::KeyboardModifiers(Qt::AltModifier);
+    QTest::newRow("all three") << (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+}
+
+void tst_KeyTable::shiftCtrlAltAreIgnored()
+{
+    QFETCH(Qt::KeyboardModifiers, extra);
+    const Found next = found(PlayerCommand::Next, KeypadForm::Character);
+    QCOMPARE(commandForKey(Qt::Key_6, Keypad | extra, 0xffb6), next);
+    QCOMPARE(commandForKey(Qt::Key_6, extra, 0xffb6), next);
+    // Shift with Num Lock on turns keypad 6 into its cursor key.
+    QCOMPARE(commandForKey(Qt::Key_Right, extra, 0xff98), found(PlayerCommand::Next, KeypadForm::Cursor));
+    QCOMPARE(commandForKey(Qt::Key_6, extra, 0x36), Found());
+}
+
+QTEST_APPLESS_MAIN(tst_KeyTable)
+#include "tst_keytable.moc"
