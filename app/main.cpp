@@ -10,7 +10,6 @@ int main(int argc, char *argv[])
     keepFrameMemory();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QLatin1String(ApplicationTitle));
-    QApplication::setApplicationDisplayName(QLatin1String(ApplicationTitle));
     QApplication::setApplicationVersion(QLatin1String(ApplicationVersion));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/resources/tavrel.xpm")));
 

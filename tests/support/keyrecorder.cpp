@@ -1,5 +1,6 @@
 #include "keyrecorder.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QWidget>
@@ -16,22 +17,28 @@ QString RecordedKey::describe() const
     }
     return QStringLiteral("keysym 0x%1, Qt key %2 (0x%3), modifiers %4")
         .arg(keysym, 4, 16, QLatin1Char('0'))
-        .arg(QKeySequence(key).toString(), -6)
+        .arg(QKeySequence(key).toString())
         .arg(key, 0, 16)
         .arg(names.isEmpty() ? QStringLiteral("none") : names.join(QLatin1Char('+')));
 }
 
-KeyRecorder::KeyRecorder(QWidget *widget)
+KeyRecorder::KeyRecorder(QWidget *widget, Stage stage)
     : QObject(widget)
+    , m_widget(widget)
 {
-    widget->installEventFilter(this);
+    // The application's filters run before the widget's own, the last installed first.
+    if (stage == Stage::Sent)
+        qApp->installEventFilter(this);
+    else
+        widget->installEventFilter(this);
 }
 
-bool KeyRecorder::eventFilter(QObject *, QEvent *event)
+bool KeyRecorder::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        m_presses.append({key->key(), key->modifiers(), key->nativeVirtualKey(), key->nativeScanCode()});
-    }
-    return false;
+    if (watched != m_widget || event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    const RecordedKey recorded{key->key(), key->modifiers(), key->nativeVirtualKey(), key->nativeScanCode()};
+    m_presses.append(recorded);
+    return m_swallow && m_swallow(recorded);
 }

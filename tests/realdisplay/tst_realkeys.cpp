@@ -1,0 +1,289 @@
+#include "keyrecorder.h"
+#include "mainform.h"
+#include "shownwindow.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <optional>
+
+// The keypad and the window title on a real display server, xcb or Wayland, with
+// key events that go through the X server (XTest, sent by xdotool) and, for
+// Wayland, through the compositor. Run by the "session" script beside this file.
+class tst_RealKeys : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void keypad_data();
+    void keypad();
+    void titleWithoutSuffix();
+
+private:
+    std::optional<RecordedKey> press(int keycode, const char *name);
+    bool setNumLock(bool on);
+    QTreeWidget *tree() const { return m_window->findChild<QTreeWidget *>(QStringLiteral("TreeView1")); }
+    QTimer *timer() const { return m_window->findChild<QTimer *>(QStringLiteral("TimerPlay")); }
+
+    ShownWindow m_window;
+    KeyRecorder *m_sent = nullptr;
+    KeyRecorder *m_reached = nullptr;
+    QString m_numLock = QStringLiteral("?");
+};
+
+namespace {
+
+// Keycodes of the evdev keymap that Xvfb and weston use: keys by where they are.
+constexpr int NumLock = 77;
+constexpr int Keypad7 = 79;
+constexpr int Keypad4 = 83;
+constexpr int Keypad6 = 85;
+constexpr int Keypad0 = 90;
+constexpr int KeypadDecimal = 91;
+constexpr int DigitRow6 = 15;
+constexpr int ArrowDown = 116;
+
+constexpr int KeyTimeout = 5000;
+
+// Keypad 7 has no command: it tells which Num Lock state the program sees.
+bool isProbe(const RecordedKey &key)
+{
+    return key.key == Qt::Key_NumLock || key.keysym == 0xffb7 || key.keysym == 0xff95;
+}
+
+bool runTool(const QStringList &arguments, QString *output = nullptr)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    if (!tool.waitForFinished(10000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
+        tool.kill();
+        tool.waitForFinished();
+        return false;
+    }
+    if (output)
+        *output = QString::fromUtf8(tool.readAllStandardOutput());
+    return true;
+}
+
+// The program itself in a process of its own, with what the display server knows of its windows.
+class RunningProgram
+{
+public:
+    explicit RunningProgram(bool wayland)
+        : m_wayland(wayland)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // Wayland has no way to ask for another client's title: the client's protocol log shows it.
+        if (wayland)
+            environment.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));
+        m_process.setProcessEnvironment(environment);
+        m_process.start(QStringLiteral(TAVREL_PROGRAM), QStringList());
+    }
+
+    // The titles of its windows, each once, in order.
+    QStringList titles()
+    {
+        QStringList found;
+        if (m_wayland) {
+            static const QRegularExpression setTitle(QStringLiteral(R"re(xdg_toplevel@\d+\.set_title\("(.*)"\))re"));
+            for (auto match = setTitle.globalMatch(log()); match.hasNext();)
+                found.append(match.next().captured(1));
+        } else {
+            for (const QString &window : visibleWindows()) {
+                QString name;
+                if (runTool({"getwindowname", window}, &name))
+                    found.append(name.trimmed());
+            }
+        }
+        found.removeDuplicates(); // Qt sets a Wayland title again when the window is shown
+        found.sort();
+        return found;
+    }
+
+    // Waits until the keys typed next go to the program's main window.
+    bool takeKeyboard()
+    {
+        if (m_wayland) {
+            // The compositor hands the keyboard to a window once it has mapped it.
+            static const QRegularExpression keyboardEnter(QStringLiteral(R"re(wl_keyboard@\d+\.enter\()re"));
+            return QTest::qWaitFor([&] { return keyboardEnter.match(log()).hasMatch(); }, 10000);
+        }
+        // Without a window manager, X gives the keys to the window that asks for them.
+        const QStringList windows = visibleWindows();
+        return windows.size() == 1 && runTool({"windowfocus", "--sync", windows.front()});
+    }
+
+    // Whether a menu has popped up: keys typed before that would go to the window.
+    bool menuOpen()
+    {
+        if (m_wayland) {
+            static const QRegularExpression popupShown(QStringLiteral(R"re(\] xdg_popup@\d+\.configure\()re"));
+            return popupShown.match(log()).hasMatch();
+        }
+        return visibleWindows().size() > 1;
+    }
+
+    bool finishes()
+    {
+        return m_process.waitForFinished(10000) && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+    }
+
+private:
+    QString log()
+    {
+        m_log += m_process.readAllStandardError();
+        return QString::fromUtf8(m_log);
+    }
+
+    QStringList visibleWindows() const
+    {
+        QString windows;
+        runTool({"search", "--onlyvisible", "--pid", QString::number(m_process.processId())}, &windows);
+        return windows.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    bool m_wayland;
+    QProcess m_process;
+    QByteArray m_log;
+};
+
+}
+
+void tst_RealKeys::initTestCase()
+{
+    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    QVERIFY2(platform == "xcb" || platform == "wayland", "Run through the session script");
+    QCOMPARE(QGuiApplication::platformName(), platform);
+    QVERIFY2(runTool({QStringLiteral("version")}), "xdotool is missing");
+
+    for (const char *folder : {"save/a", "save/b", "save/c"})
+        QVERIFY(QDir().mkpath(m_window.filePath(QLatin1String(folder))));
+    QVERIFY(m_window.open());
+    // On Wayland the compositor decides: the kiosk shell activates the newest window.
+    m_window->activateWindow();
+    QTRY_COMPARE(QApplication::focusWidget(), tree());
+    tree()->setCurrentItem(tree()->topLevelItem(1));
+
+    m_sent = new KeyRecorder(tree(), KeyRecorder::Stage::Sent);
+    m_sent->setSwallow(isProbe);
+    m_reached = new KeyRecorder(tree(), KeyRecorder::Stage::Reached);
+}
+
+void tst_RealKeys::cleanupTestCase()
+{
+    m_window.close();
+}
+
+// Presses and releases a key on the X server and waits until Qt delivers it.
+std::optional<RecordedKey> tst_RealKeys::press(int keycode, const char *name)
+{
+    const qsizetype sent = m_sent->presses().size();
+    const qsizetype reached = m_reached->presses().size();
+    if (!runTool({QStringLiteral("key"), QString::number(keycode)}))
+        return std::nullopt;
+    if (!QTest::qWaitFor([&] { return m_sent->presses().size() > sent; }, KeyTimeout))
+        return std::nullopt;
+    const RecordedKey key = m_sent->presses().constLast();
+    if (!isProbe(key)) {
+        qInfo().noquote() << QStringLiteral("%1, Num Lock %2, %3: %4; reached the tree: %5")
+                                 .arg(QGuiApplication::platformName(), m_numLock, QLatin1String(name), key.describe(),
+                                      m_reached->presses().size() > reached ? QStringLiteral("yes") : QStringLiteral("no"));
+    }
+    return key;
+}
+
+// The compositor keeps a Num Lock state of its own: toggle until the program's keys show the state.
+bool tst_RealKeys::setNumLock(bool on)
+{
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const std::optional<RecordedKey> probe = press(Keypad7, "keypad 7");
+        if (!probe)
+            return false;
+        if ((probe->key == Qt::Key_7) == on) {
+            m_numLock = on ? QStringLiteral("on") : QStringLiteral("off");
+            return true;
+        }
+        if (!press(NumLock, "Num Lock"))
+            return false;
+    }
+    return false;
+}
+
+void tst_RealKeys::keypad_data()
+{
+    QTest::addColumn<bool>("numLock");
+    QTest::newRow("Num Lock on") << true;
+    QTest::newRow("Num Lock off") << false;
+}
+
+void tst_RealKeys::keypad()
+{
+    QFETCH(bool, numLock);
+    QVERIFY(setNumLock(numLock));
+    const PlayerState &state = m_window->state();
+    const qint32 start = state.CurrentFrame;
+    QTreeWidgetItem *selected = tree()->currentItem();
+    const auto counters = [&](qint32 frame) {
+        return QStringList{m_window.showText(), m_window.playText()}
+            == QStringList{QStringLiteral("Show: %1").arg(frame), QStringLiteral("Play: %1").arg(frame - state.FirstFrame + 1)};
+    };
+    // With Num Lock on a keypad key goes on to the tree as well; with it off it stops at the window.
+    const qsizetype reachedBefore = m_reached->presses().size();
+
+    QVERIFY(press(Keypad6, "keypad 6"));
+    QVERIFY(counters(start + 1));
+    QVERIFY(press(Keypad6, "keypad 6"));
+    QVERIFY(counters(start + 2));
+    QVERIFY(press(Keypad4, "keypad 4"));
+    QVERIFY(counters(start + 1));
+
+    QVERIFY(press(Keypad0, "keypad 0"));
+    QVERIFY(timer()->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(state.CurrentFrame >= start + 3, KeyTimeout);
+    QVERIFY(press(KeypadDecimal, "keypad decimal"));
+    QVERIFY(!timer()->isActive());
+    QVERIFY(counters(state.CurrentFrame));
+    QCOMPARE(tree()->currentItem(), selected);
+    QCOMPARE(m_reached->presses().size() - reachedBefore, numLock ? 5 : 0);
+
+    // The digit row and the arrow keys are not the keypad: they do nothing for the player.
+    const qint32 stopped = state.CurrentFrame;
+    QVERIFY(press(DigitRow6, "digit row 6"));
+    QVERIFY(press(ArrowDown, "arrow down"));
+    QCOMPARE(state.CurrentFrame, stopped);
+    QVERIFY(!timer()->isActive());
+    QCOMPARE(m_reached->presses().size() - reachedBefore, numLock ? 7 : 2);
+    QCOMPARE(tree()->currentItem(), tree()->topLevelItem(2));
+    tree()->setCurrentItem(selected);
+}
+
+// The real program, started as a user starts it: its windows carry their own titles and no suffix.
+void tst_RealKeys::titleWithoutSuffix()
+{
+    // Keys that went astray must not reach a window of this process.
+    m_window->hide();
+    RunningProgram program(QGuiApplication::platformName() == "wayland");
+    QTRY_COMPARE_WITH_TIMEOUT(program.titles(), QStringList{"Tavrel - Videoplayer Demo"}, 10000);
+
+    // File > Exit asks first: the question box too has no suffix.
+    QVERIFY(program.takeKeyboard());
+    // Held until the menu is up, as a hand holds them: a Wayland compositor refuses a menu
+    // whose key has already been released when the menu asks for the keyboard.
+    QVERIFY(runTool({"keydown", "alt+f"}));
+    QTRY_VERIFY_WITH_TIMEOUT(program.menuOpen(), 10000);
+    QVERIFY(runTool({"keyup", "alt+f"}));
+    QVERIFY(runTool({"key", "e"}));
+    QTRY_COMPARE_WITH_TIMEOUT(program.titles(), QStringList({"Confirm", "Tavrel - Videoplayer Demo"}), 10000);
+    QVERIFY(runTool({"key", "Return"}));
+    QVERIFY(program.finishes());
+}
+
+QTEST_MAIN(tst_RealKeys)
+#include "tst_realkeys.moc"
