@@ -4,6 +4,7 @@
 
 #include "accesskeys.h"
 #include "frameview.h"
+#include "layoutfonts.h"
 #include "libraryview.h"
 #include "messagetexts.h"
 
@@ -32,7 +33,7 @@ QFont pixelFont(const QString &family, int pixels, bool bold = false)
 
 QFont windowFont()
 {
-    return pixelFont(QStringLiteral("MS Sans Serif"), 13);
+    return pixelFont(windowFamily(), 13);
 }
 
 template<typename Widget>
@@ -46,7 +47,7 @@ Widget *place(Widget *widget, const char *name, QRect geometry)
 QGroupBox *groupBox(QWidget *parent, const char *name, const QString &title, QRect geometry)
 {
     auto *box = place(new QGroupBox(title, parent), name, geometry);
-    box->setFont(pixelFont(QStringLiteral("MS Sans Serif"), 16, true));
+    box->setFont(pixelFont(windowFamily(), 16, true));
     return box;
 }
 
@@ -75,6 +76,7 @@ QAction *menuEntry(QMenu *menu, const char *name, const QString &caption, bool e
 void TFormMain::buildControls()
 {
     setObjectName(QStringLiteral("FormMain"));
+    preferLayoutFaces();
     setWindowTitle(windowTitleText());
     setFont(windowFont());
 
@@ -100,13 +102,13 @@ void TFormMain::buildControls()
 
     LPlay = new QLabel(QStringLiteral("Play: 0"), Panel2);
     LPlay->setObjectName(QStringLiteral("LPlay"));
-    LPlay->setFont(pixelFont(QStringLiteral("Arial"), 27, true));
+    LPlay->setFont(pixelFont(playLabelFamily(), 27, true));
     LPlay->move(368, 552);
     LPlay->adjustSize();
 
     GroupBox1 = groupBox(Panel2, "GroupBox1", QStringLiteral(" 1. select Video  "), QRect(16, 8, 337, 425));
     TreeView1 = place(new QTreeWidget(GroupBox1), "TreeView1", QRect(8, 24, 321, 393));
-    TreeView1->setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
+    TreeView1->setFont(pixelFont(windowFamily(), 11));
     TreeView1->setFrameShape(QFrame::NoFrame);
     TreeView1->setHeaderHidden(true);
     TreeView1->setIndentation(19);

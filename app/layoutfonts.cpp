@@ -1,0 +1,11 @@
+#include "layoutfonts.h"
+
+#include <QFont>
+
+void preferLayoutFaces()
+{
+    // Without this, fontconfig picks its default sans face for "MS Sans Serif"
+    // (often DejaVu Sans, wide enough to overrun the group-box captions).
+    for (const QString &family : {windowFamily(), playLabelFamily()})
+        QFont::insertSubstitution(family, layoutFace()); // once, however often it is called
+}

@@ -1,0 +1,121 @@
+#include "layoutfonts.h"
+#include "mainform.h"
+#include "shownwindow.h"
+
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
+#include <QStyleOptionGroupBox>
+#include <QTest>
+#include <QTreeWidget>
+
+// The faces that the window draws its captions in, and whether each caption fits.
+class tst_LayoutFonts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void faces_data();
+    void faces();
+    void groupBoxCaptionsFit_data();
+    void groupBoxCaptionsFit();
+    void buttonCaptionsFit_data();
+    void buttonCaptionsFit();
+    void playLabelSize();
+
+private:
+    ShownWindow m_window;
+};
+
+void tst_LayoutFonts::initTestCase()
+{
+    QVERIFY(m_window.open());
+}
+
+void tst_LayoutFonts::cleanupTestCase()
+{
+    m_window.close();
+}
+
+void tst_LayoutFonts::faces_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("family");
+    QTest::newRow("window") << "FormMain" << "MS Sans Serif";
+    QTest::newRow("group box") << "GroupBox2" << "MS Sans Serif";
+    QTest::newRow("speed button") << "bPause" << "MS Sans Serif";
+    QTest::newRow("set") << "bSet" << "MS Sans Serif";
+    QTest::newRow("tree") << "TreeView1" << "MS Sans Serif";
+    QTest::newRow("play label") << "LPlay" << "Arial";
+}
+
+void tst_LayoutFonts::faces()
+{
+    QFETCH(QString, control);
+    QWidget *widget = control == "FormMain" ? m_window.get() : m_window->findChild<QWidget *>(control);
+    QVERIFY(widget);
+    // The layout keeps its family names; a system without them draws Liberation Sans.
+    QTEST(widget->font().family(), "family");
+    const QString drawn = QFontInfo(widget->font()).family();
+    QVERIFY2(drawn == widget->font().family() || drawn == "Liberation Sans", qPrintable(drawn));
+}
+
+void tst_LayoutFonts::groupBoxCaptionsFit_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::newRow("1. select Video") << "GroupBox1";
+    QTest::newRow("2. set first frame") << "GroupBox2";
+    QTest::newRow("3. play Video") << "GroupBox3";
+}
+
+void tst_LayoutFonts::groupBoxCaptionsFit()
+{
+    QFETCH(QString, box);
+    auto *group = m_window->findChild<QGroupBox *>(box);
+    QVERIFY(group);
+    QStyleOptionGroupBox option;
+    option.initFrom(group);
+    option.text = group->title();
+    option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+    const QRect label = group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
+    // The style places the caption; the text runs its full width from there.
+    const int captionEnd = label.left() + group->fontMetrics().horizontalAdvance(group->title());
+    QVERIFY(label.left() >= 0 && label.top() >= 0);
+    QVERIFY2(captionEnd <= group->width(), qPrintable(QStringLiteral("caption ends at %1 in a box %2 wide").arg(captionEnd).arg(group->width())));
+    // The caption stays above the first control inside.
+    for (const QWidget *inside : group->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        QVERIFY(label.bottom() < inside->geometry().top());
+}
+
+void tst_LayoutFonts::buttonCaptionsFit_data()
+{
+    QTest::addColumn<QString>("button");
+    for (const char *name : {"bLeft", "bRight", "bMinus20", "bPlus20", "bSet", "bpLeft", "bpRight", "bfirst", "blast", "bPlay", "bPause"})
+        QTest::newRow(name) << name;
+}
+
+void tst_LayoutFonts::buttonCaptionsFit()
+{
+    QFETCH(QString, button);
+    auto *control = m_window->findChild<QAbstractButton *>(button);
+    QVERIFY(control);
+    // Inside the two-pixel bevel of a button.
+    const QRect inside = control->rect().adjusted(2, 2, -2, -2);
+    const QRect text = control->fontMetrics().boundingRect(inside, Qt::AlignCenter, control->text());
+    QVERIFY2(inside.contains(text), qPrintable(QStringLiteral("%1 x %2 in %3 x %4").arg(text.width()).arg(text.height()).arg(inside.width()).arg(inside.height())));
+}
+
+void tst_LayoutFonts::playLabelSize()
+{
+    const QLabel *play = m_window->findChild<QLabel *>("LPlay");
+    QCOMPARE(play->text(), QStringLiteral("Play: 0"));
+    // 89 x 32 as laid out with Arial; a metric-compatible face comes within a few pixels.
+    QVERIFY2(qAbs(play->width() - 89) <= 3 && qAbs(play->height() - 32) <= 3,
+             qPrintable(QStringLiteral("%1 x %2").arg(play->width()).arg(play->height())));
+}
+
+QTEST_MAIN(tst_LayoutFonts)
+#include "tst_layoutfonts.moc"
