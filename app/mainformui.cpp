@@ -7,6 +7,7 @@
 #include "layoutfonts.h"
 #include "libraryview.h"
 #include "messagetexts.h"
+#include "treeglyphs.h"
 
 #include <QAction>
 #include <QFrame>
@@ -139,9 +140,7 @@ void TFormMain::buildControls()
     TimerPlay->setInterval(40);
     TimerPlay->setTimerType(Qt::PreciseTimer);
 
-    Small = {QIcon(QStringLiteral(":/resources/glyph-selected.xpm")),
-             QIcon(QStringLiteral(":/resources/glyph-below.xpm")),
-             QIcon(QStringLiteral(":/resources/glyph-top.xpm"))};
+    Small = smallGlyphs();
     setUpLibraryView(TreeView1, Small);
 
     buildMenu();

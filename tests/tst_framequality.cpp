@@ -15,13 +15,13 @@ namespace {
 const QSize DisplaySize(649, 531);
 constexpr double MinimumPsnr = 38.0;
 
-QImage fullSizeOnTheDisplay(const QByteArray &jpeg)
+QImage fullSizeOnTheDisplay(const QByteArray &jpeg, QSize display)
 {
     FrameDecoder decoder;
     QImage full;
     if (decoder.decode({reinterpret_cast<const unsigned char *>(jpeg.constData()), size_t(jpeg.size())}, QSize(), full))
         return {};
-    QImage shown(DisplaySize, QImage::Format_RGB32);
+    QImage shown(display, QImage::Format_RGB32);
     FrameStretcher().stretch(full, shown);
     return shown;
 }
@@ -70,11 +70,13 @@ void tst_FrameQuality::displayMatchesFullSizeDecode_data()
     QTest::addColumn<QSize>("size");
     QTest::addColumn<bool>("progressive");
     QTest::addColumn<bool>("grey");
+    // The display covers 649 x 531 device pixels at scale 1, and 1298 x 1062 at scale 2.
     QTest::addColumn<QSize>("decoded");
-    QTest::newRow("1080p baseline, decoded at half") << QSize(1920, 1080) << false << false << QSize(960, 540);
-    QTest::newRow("1080p progressive, decoded at half") << QSize(1920, 1080) << true << false << QSize(960, 540);
-    QTest::newRow("1080p grey, decoded at half") << QSize(1920, 1080) << false << true << QSize(960, 540);
-    QTest::newRow("2160p baseline, decoded at a quarter") << QSize(3840, 2160) << false << false << QSize(960, 540);
+    QTest::addColumn<QSize>("decodedAtScale2");
+    QTest::newRow("1080p baseline, decoded at half") << QSize(1920, 1080) << false << false << QSize(960, 540) << QSize(1920, 1080);
+    QTest::newRow("1080p progressive, decoded at half") << QSize(1920, 1080) << true << false << QSize(960, 540) << QSize(1920, 1080);
+    QTest::newRow("1080p grey, decoded at half") << QSize(1920, 1080) << false << true << QSize(960, 540) << QSize(1920, 1080);
+    QTest::newRow("2160p baseline, decoded at a quarter") << QSize(3840, 2160) << false << false << QSize(960, 540) << QSize(1920, 1080);
 }
 
 void tst_FrameQuality::displayMatchesFullSizeDecode()
@@ -83,6 +85,10 @@ void tst_FrameQuality::displayMatchesFullSizeDecode()
     QFETCH(bool, progressive);
     QFETCH(bool, grey);
     QFETCH(QSize, decoded);
+    QFETCH(QSize, decodedAtScale2);
+    const qreal scale = m_view.devicePixelRatioF();
+    if (scale != 1 && scale != 2)
+        QSKIP("The table knows scales 1 and 2");
 
     QImage frame = MovingScene(size).frame(40);
     if (grey)
@@ -100,12 +106,12 @@ void tst_FrameQuality::displayMatchesFullSizeDecode()
     FrameLoader loader;
     const FrameLoader::Result result = loader.load(path, m_view.coverSize(), m_view.backPicture());
     QCOMPARE(result.status, FrameLoader::Status::Loaded);
-    QCOMPARE(m_view.backPicture().size(), decoded);
+    QCOMPARE(m_view.backPicture().size(), scale == 2 ? decodedAtScale2 : decoded);
     QCOMPARE(m_view.backPicture().format(), grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
     m_view.showBackPicture();
-    QCOMPARE(m_view.picture().size(), DisplaySize);
+    QCOMPARE(m_view.picture().size(), DisplaySize * scale);
 
-    const QImage reference = fullSizeOnTheDisplay(jpeg);
+    const QImage reference = fullSizeOnTheDisplay(jpeg, DisplaySize * scale);
     QVERIFY(!reference.isNull());
     const double fidelity = psnr(m_view.picture(), reference);
     if (fidelity < MinimumPsnr)

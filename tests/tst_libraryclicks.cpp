@@ -48,10 +48,12 @@ protected:
 const char *const StepAndPlayControls[] = {"bSet", "bPlay", "bPause", "bpLeft", "bpRight", "bfirst",
                                            "blast", "bLeft", "bRight", "bMinus20", "bPlus20"};
 
+// rect in the widget's coordinates; a grab on a high-density screen has more pixels.
 int pixelsOf(const QImage &image, const QRect &rect, const QColor &colour)
 {
     int count = 0;
-    const QRect inside = rect & image.rect();
+    const qreal scale = image.devicePixelRatio();
+    const QRect inside = QRect(rect.topLeft() * scale, rect.size() * scale) & image.rect();
     for (int y = inside.top(); y <= inside.bottom(); ++y) {
         for (int x = inside.left(); x <= inside.right(); ++x)
             count += image.pixelColor(x, y) == colour;
@@ -341,7 +343,11 @@ void tst_LibraryClicks::hotTracking()
     const QRect row = tree()->visualItemRect(item("2007"));
     QCOMPARE(pixelsOf(treeShot(), row, hot), 0);
 
-    QTest::mouseMove(tree()->viewport(), row.center());
+    // Under a scale factor the offscreen platform does not hover where QTest::mouseMove
+    // points (nothing at all shows hot), so the test sends the hover the window would.
+    const QPoint at = row.center();
+    QHoverEvent hover(QEvent::HoverMove, at, tree()->viewport()->mapToGlobal(at), QPoint(-1, -1));
+    QApplication::sendEvent(tree()->viewport(), &hover);
     QTRY_VERIFY(pixelsOf(treeShot(), row, hot) > 0);
     QCOMPARE(pixelsOf(treeShot(), tree()->visualItemRect(item("2006")), hot), 0);
 }
