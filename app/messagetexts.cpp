@@ -16,8 +16,8 @@ QString aboutText()
 {
     return QLatin1String(ApplicationTitle) + QStringLiteral(" - Version %1\n").arg(ApplicationVersionMajor)
         + QString(34, QLatin1Char('-'))
-        + QStringLiteral("\n\nA player for clips stored as numbered JPEG frames.\n"
-                         "Copyright (c) the Tavrel developers.");
+        + QStringLiteral("\n\nCopyright (c) 2006-2026 the Tavrel developers\n"
+                         "Free software under the MIT License: see the file LICENSE.");
 }
 
 QString errorBoxText(const QString &message)

@@ -5,6 +5,7 @@
 #include "messagetexts.h"
 
 #include <QAction>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -282,10 +283,18 @@ void tst_MainWindow::aboutBox()
     m_window->N1Click();
     QCOMPARE(icon, QMessageBox::Information);
     const QStringList lines = text.split('\n');
-    QVERIFY(lines.size() >= 5);
+    QCOMPARE(lines.size(), 5);
     QCOMPARE(lines[0], QStringLiteral("Tavrel - Version 2006"));
     QCOMPARE(lines[1], QString(34, '-'));
     QCOMPARE(lines[2], QString());
+
+    // The owner's notice: the copyright as the licence file states it, and the licence named.
+    QFile licence(QStringLiteral(TAVREL_LICENSE));
+    QVERIFY(licence.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList licenceLines = QString::fromUtf8(licence.readAll()).split('\n');
+    QCOMPARE(licenceLines.value(0), QStringLiteral("MIT License"));
+    QVERIFY2(licenceLines.contains(lines[3]), qPrintable(lines[3]));
+    QVERIFY2(lines[4].contains(QStringLiteral("MIT License")) && lines[4].contains(QStringLiteral("LICENSE")), qPrintable(lines[4]));
 }
 
 void tst_MainWindow::errorBoxText_data()
