@@ -1,6 +1,5 @@
 #pragma once
 
-#include "frameloader.h"
 #include "keytable.h"
 #include "playerstate.h"
 
@@ -11,6 +10,7 @@
 #include <optional>
 
 class FrameView;
+class Player;
 class QAction;
 class QFrame;
 class QGroupBox;
@@ -19,12 +19,11 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class QStatusBar;
-class QTimer;
 class QToolButton;
 class QTreeWidget;
 
-// The main window: lays out the controls and turns each event into a player
-// command, a library action or a box. The logic lives in player/ and library/.
+// The main window: lays out the controls, forwards each event to the player or the
+// library, and turns what the player says into widget updates and boxes.
 class TFormMain : public QMainWindow
 {
     Q_OBJECT
@@ -34,7 +33,8 @@ public:
     explicit TFormMain(const QString &appPath = {}, QWidget *parent = nullptr);
     ~TFormMain() override;
 
-    const PlayerState &state() const { return m_state; }
+    Player *player() const { return m_player; }
+    const PlayerState &state() const;
 
     // The window's event handlers.
     void FormCreate(const QString &appPath);
@@ -42,11 +42,8 @@ public:
     bool FormCloseQuery();
     void FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
 
-    // The player's operations and commands.
+    // The handlers of the step and play controls.
     void InitAppPath(const QString &appPath);
-    void ResetPlayer();
-    void ShowCurrentFrame();
-    void OpenVideo(const QString &folder);
     void bLeftClick();
     void bRightClick();
     void bMinus20Click();
@@ -56,7 +53,6 @@ public:
     void blastClick();
     void bPlayClick();
     void bPauseClick();
-    void TimerPlayTimer();
     void runCommand(PlayerCommand command);
 
     // The library's handlers.
@@ -80,13 +76,12 @@ private:
     void buildControls();
     void buildMenu();
     void connectControls();
-    void moveTo(std::optional<qint32> frame);
-    void loadFrame(const QString &path);
+    void connectPlayer();
+    void enableControls();
     void setPlayText(const QString &text);
 
-    PlayerState m_state;
+    Player *m_player = nullptr;
     bool m_closeConfirmed = false; // asked already when the session ends
-    FrameLoader m_loader;
 
     QStatusBar *StatusBar = nullptr;
     QLabel *RecordPanel = nullptr;
@@ -120,6 +115,5 @@ private:
     QMenu *About1 = nullptr;
     QAction *N1 = nullptr;
 
-    QTimer *TimerPlay = nullptr;
     QList<QIcon> Small;
 };

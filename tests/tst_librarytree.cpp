@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 #include <QTreeWidget>
 
 #ifdef Q_OS_UNIX
@@ -98,9 +100,10 @@ class tst_LibraryTree : public QObject
 private slots:
     void nameOrder_data();
     void nameOrder();
+    void nameOrderIgnoresTheListingOrder();
     void reading_data();
     void reading();
-    void equalNamesListedOnce();
+    void caseTwinsAllListed();
     void missingOrEmptyLibrary_data();
     void missingOrEmptyLibrary();
     void glyphsExpansionAndEditing();
@@ -123,14 +126,17 @@ void tst_LibraryTree::nameOrder_data()
     QTest::addColumn<QStringList>("expected");
 
     QTest::newRow("case ignored") << "en_US" << QStringList{"b", "A", "c"} << QStringList{"A", "b", "c"};
-    QTest::newRow("first of equal names kept") << "en_US" << QStringList{"run", "B", "RUN", "Run"} << QStringList{"B", "run"};
-    QTest::newRow("other case first") << "en_US" << QStringList{"RUN", "run"} << QStringList{"RUN"};
-    QTest::newRow("accents differ") << "en_US" << QStringList{"resume", "résumé", "Resume"} << QStringList{"resume", "résumé"};
+    QTest::newRow("case twins all kept, small letters first") << "en_US" << QStringList{"RUN", "B", "run", "Run"} << QStringList{"B", "run", "Run", "RUN"};
+    QTest::newRow("accents before case") << "en_US" << QStringList{"résumé", "Resume", "resume"} << QStringList{"resume", "Resume", "résumé"};
+    // The same name composed and decomposed: two folders on Linux, compared equal by collation.
+    QTest::newRow("two spellings of one name") << "en_US" << QStringList{"caf\u00e9", "cafe\u0301"} << QStringList{"cafe\u0301", "caf\u00e9"};
     QTest::newRow("digits as text") << "en_US" << QStringList{"run10", "run9", "run1"} << QStringList{"run1", "run10", "run9"};
     QTest::newRow("umlaut with its letter in German") << "de_DE" << QStringList{"Zug", "Äpfel", "Apfel", "Birne"}
                                                       << QStringList{"Apfel", "Äpfel", "Birne", "Zug"};
     QTest::newRow("umlaut after z in Swedish") << "sv_SE" << QStringList{"Zug", "Äpfel", "Apfel", "Birne"}
                                                << QStringList{"Apfel", "Birne", "Zug", "Äpfel"};
+    QTest::newRow("C locale: the neutral order, not code points") << "C" << QStringList{"Zebra", "\u00c4pfel", "apfel", "Apfel"}
+                                                                  << QStringList{"apfel", "Apfel", "\u00c4pfel", "Zebra"};
     QTest::newRow("none") << "en_US" << QStringList{} << QStringList{};
 }
 
@@ -140,6 +146,27 @@ void tst_LibraryTree::nameOrder()
     QFETCH(QStringList, names);
     QFETCH(QStringList, expected);
     QCOMPARE(FolderNameOrder(QLocale(locale)).sorted(names), expected);
+}
+
+// Every order the folder search may return the names in gives the same tree: with
+// enough names the sort runs its long-list code, where equal names change places.
+void tst_LibraryTree::nameOrderIgnoresTheListingOrder()
+{
+    QStringList names;
+    for (const QString &stem : {"clip", "run", "take", "day"}) {
+        for (const QString &spelled : {stem, stem.toUpper(), stem.left(1).toUpper() + stem.mid(1)})
+            names << spelled << spelled + "2";
+    }
+    QVERIFY(names.size() > 16);
+    const FolderNameOrder order(QLocale(QStringLiteral("en_US")));
+    const QStringList expected = order.sorted(names);
+    QCOMPARE(expected.size(), names.size());
+    QCOMPARE(expected.mid(0, 3), QStringList({"clip", "Clip", "CLIP"}));
+    for (int round = 0; round < 20; ++round) {
+        std::reverse(names.begin(), names.end());
+        std::rotate(names.begin(), names.begin() + 5, names.end());
+        QCOMPARE(order.sorted(names), expected);
+    }
 }
 
 void tst_LibraryTree::reading_data()
@@ -169,19 +196,11 @@ void tst_LibraryTree::reading()
     QCOMPARE(library.read(), expected);
 }
 
-void tst_LibraryTree::equalNamesListedOnce()
+void tst_LibraryTree::caseTwinsAllListed()
 {
     Library library;
     QVERIFY(library.build({"dup/one", "DUP/two", "Dup/three", "other"}));
-    const QStringList paths = library.read();
-
-    // Which spelling stays depends on the order the folder search returns them in.
-    QCOMPARE(paths.size(), 3);
-    QCOMPARE(paths.last(), "other");
-    QVERIFY2(paths[0].compare("dup", Qt::CaseInsensitive) == 0, qPrintable(paths[0]));
-    const QString below = paths[1].section('/', 1);
-    QVERIFY(QStringList({"one", "two", "three"}).contains(below));
-    QCOMPARE(paths[1], paths[0] + '/' + below);
+    QCOMPARE(library.read(), QStringList({"dup", "dup/one", "Dup", "Dup/three", "DUP", "DUP/two", "other"}));
 }
 
 void tst_LibraryTree::missingOrEmptyLibrary_data()
