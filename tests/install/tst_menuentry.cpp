@@ -47,7 +47,7 @@ QString validatorOutput(const QString &entry)
     return {};
 }
 
-// The command line of an Exec value as the desktop entry specification reads it: first the
+// The command line of an Exec value as freedesktop.org's desktop entry rules read it: first the
 // escapes of a string value, then the quoting of arguments, then the field codes. Nothing
 // when the value breaks a rule.
 std::optional<QStringList> execArguments(const QString &value)
@@ -147,8 +147,8 @@ class tst_MenuEntry : public QObject
 
 private slots:
     void installLaysTheProgramFolder();
-    void execArgumentsFollowTheSpecification_data();
-    void execArgumentsFollowTheSpecification();
+    void execArgumentsAsDesktopsReadThem_data();
+    void execArgumentsAsDesktopsReadThem();
     void addMenuEntry_data();
     void addMenuEntry();
 };
@@ -177,7 +177,7 @@ void tst_MenuEntry::installLaysTheProgramFolder()
         QVERIFY2(QFileInfo::exists(folder + QStringLiteral("/share/icons/") + icon), qPrintable(icon));
 }
 
-void tst_MenuEntry::execArgumentsFollowTheSpecification_data()
+void tst_MenuEntry::execArgumentsAsDesktopsReadThem_data()
 {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QStringList>("arguments");
@@ -193,7 +193,7 @@ void tst_MenuEntry::execArgumentsFollowTheSpecification_data()
     QTest::newRow("field code") << "tavrel %f" << QStringList{} << false;
 }
 
-void tst_MenuEntry::execArgumentsFollowTheSpecification()
+void tst_MenuEntry::execArgumentsAsDesktopsReadThem()
 {
     QFETCH(QString, value);
     QFETCH(QStringList, arguments);
