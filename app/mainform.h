@@ -11,6 +11,7 @@
 
 class FrameView;
 class Player;
+class SessionEndQuestion;
 class QAction;
 class QFrame;
 class QGroupBox;
@@ -81,7 +82,7 @@ private:
     void setPlayText(const QString &text);
 
     Player *m_player = nullptr;
-    bool m_closeConfirmed = false; // asked already when the session ends
+    SessionEndQuestion *m_sessionEnd = nullptr;
 
     QStatusBar *StatusBar = nullptr;
     QLabel *RecordPanel = nullptr;
