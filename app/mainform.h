@@ -39,12 +39,12 @@ public:
 
     // The window's event handlers.
     void FormCreate(const QString &appPath);
+    void InitAppPath(const QString &appPath);
     void FormShow();
     bool FormCloseQuery();
     void FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
 
     // The handlers of the step and play controls.
-    void InitAppPath(const QString &appPath);
     void bLeftClick();
     void bRightClick();
     void bMinus20Click();
