@@ -8,6 +8,7 @@
 #include "librarytree.h"
 #include "messagetexts.h"
 #include "player.h"
+#include "sessionendquestion.h"
 #include "treeclickwatcher.h"
 #include "version.h"
 #include "videofolders.h"
@@ -63,11 +64,11 @@ void TFormMain::connectControls()
     connect(new TreeClickWatcher(TreeView1), &TreeClickWatcher::clicked, this, &TFormMain::TreeView1Click);
     connect(new KeyPreview(this), &KeyPreview::keyPressed, this, &TFormMain::FormKeyDown);
     // Logging off or shutting down asks too; only No keeps the session from ending.
-    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &manager) {
+    m_sessionEnd = new SessionEndQuestion([this] { return FormCloseQuery(); }, this);
+    connect(qApp, &QGuiApplication::commitDataRequest, m_sessionEnd, [this](QSessionManager &manager) {
         if (!manager.allowsInteraction())
             return;
-        m_closeConfirmed = FormCloseQuery();
-        if (!m_closeConfirmed)
+        if (!m_sessionEnd->sessionEnding())
             manager.cancel();
         manager.release();
     });
@@ -217,7 +218,7 @@ void TFormMain::runCommand(PlayerCommand command)
 
 void TFormMain::closeEvent(QCloseEvent *event)
 {
-    if (m_closeConfirmed || FormCloseQuery())
+    if (m_sessionEnd->closingForAgreedSessionEnd() || FormCloseQuery())
         event->accept();
     else
         event->ignore();
@@ -243,7 +244,7 @@ void TFormMain::showError(const QString &message)
 {
     // Not exec(): during play every failing tick adds its own box on top of the open
     // ones, and waiting in nested event loops would pile them up on the stack.
-    auto *box = new QMessageBox(QMessageBox::Critical, QLatin1String(ApplicationTitle), errorBoxText(message), QMessageBox::Ok, this);
+    auto *box = new QMessageBox(QMessageBox::Critical, QLatin1String(ApplicationTitle), wrappableText(errorBoxText(message)), QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("ErrorBox"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::ApplicationModal);

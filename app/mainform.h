@@ -11,6 +11,7 @@
 
 class FrameView;
 class Player;
+class SessionEndQuestion;
 class QAction;
 class QFrame;
 class QGroupBox;
@@ -38,12 +39,12 @@ public:
 
     // The window's event handlers.
     void FormCreate(const QString &appPath);
+    void InitAppPath(const QString &appPath);
     void FormShow();
     bool FormCloseQuery();
     void FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
 
     // The handlers of the step and play controls.
-    void InitAppPath(const QString &appPath);
     void bLeftClick();
     void bRightClick();
     void bMinus20Click();
@@ -81,7 +82,7 @@ private:
     void setPlayText(const QString &text);
 
     Player *m_player = nullptr;
-    bool m_closeConfirmed = false; // asked already when the session ends
+    SessionEndQuestion *m_sessionEnd = nullptr;
 
     QStatusBar *StatusBar = nullptr;
     QLabel *RecordPanel = nullptr;

@@ -553,7 +553,7 @@ void tst_LibraryClicks::realFolderDialog()
         bool ticked = false;
         QString videoPath;
     } seen;
-    ModalAnswer::answerNext([&](QWidget *box) {
+    const AnswerNextModal answer([&](QWidget *box) {
         auto *dialog = qobject_cast<FolderDialog *>(box);
         if (!dialog)
             return;
@@ -605,7 +605,7 @@ void tst_LibraryClicks::folderDialogWritesNothing()
     m_window->realDialog = true;
     const QString run3 = nativeSave() + "2006" + QDir::separator() + "run3" + QDir::separator();
     for (const bool choose : {false, true}) {
-        ModalAnswer::answerNext([&](QWidget *box) { answerFolderDialog(box, choose ? std::optional<QString>(run3) : std::nullopt); });
+        const AnswerNextModal answer([&](QWidget *box) { answerFolderDialog(box, choose ? std::optional<QString>(run3) : std::nullopt); });
         child<QAction>("Load1")->trigger();
         QVERIFY(!QApplication::activeModalWidget());
         QCOMPARE(m_window->state().VideoPath, choose ? run3 : m_window->state().AppPath + "temp" + QDir::separator());

@@ -1,14 +1,16 @@
 #include "foldernameorder.h"
 #include "librarytree.h"
+#include "testframes.h"
 #include "testlibrary.h"
+#include "videofolders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <algorithm>
-#include <QTreeWidget>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -109,6 +111,9 @@ private slots:
     void glyphsExpansionAndEditing();
     void readingBelowAnItem();
     void selectedPathFollowsCaptions();
+    void folderOfATreeItem_data();
+    void folderOfATreeItem();
+    void onlyAFolderWithFrameZeroOpens();
     void links_data();
     void links();
     void unreadableFolders();
@@ -269,6 +274,43 @@ void tst_LibraryTree::selectedPathFollowsCaptions()
 
     run3->setText(0, "x");
     QCOMPARE(SelectedPath(run3), QString("2006") + QDir::separator() + "x");
+}
+
+void tst_LibraryTree::folderOfATreeItem_data()
+{
+    const QString sep = QDir::separator();
+    QTest::addColumn<QString>("appPath");
+    QTest::addColumn<QString>("itemPath");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("top level") << "/opt/tavrel/" << "2006" << "/opt/tavrel/save/2006/";
+    QTest::newRow("below") << "/opt/tavrel/" << "2006" + sep + "run3" << "/opt/tavrel/save/2006/run3/";
+    QTest::newRow("spaces and signs as they are") << "/a b/" << " x & y " << "/a b/save/ x & y /";
+    QTest::newRow("an edited caption is taken as it reads") << "/app/" << "2006" + sep + "x" << "/app/save/2006/x/";
+}
+
+void tst_LibraryTree::folderOfATreeItem()
+{
+    QFETCH(QString, appPath);
+    QFETCH(QString, itemPath);
+    QFETCH(QString, folder);
+    QCOMPARE(treeItemFolder(QDir::toNativeSeparators(appPath), itemPath), QDir::toNativeSeparators(folder));
+}
+
+void tst_LibraryTree::onlyAFolderWithFrameZeroOpens()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const auto folder = [&dir](const char *name) { return QDir::toNativeSeparators(dir.filePath(name)) + QDir::separator(); };
+    QVERIFY(TestFrames::writeFrames(dir.filePath("clip"), 0, 0));
+    QVERIFY(TestFrames::writeFrames(dir.filePath("from one"), 1, 2));
+    QVERIFY(TestFrames::writeFrameBytes(dir.filePath("zero padded"), 7, "x"));
+    QVERIFY(QFile::rename(dir.filePath("zero padded/picture7.jpg"), dir.filePath("zero padded/picture00.jpg")));
+    QVERIFY(QDir().mkpath(dir.filePath("a folder named like frame 0/picture0.jpg")));
+    QVERIFY(holdsFrameZero(folder("clip")));
+    QVERIFY(!holdsFrameZero(folder("from one")));
+    QVERIFY(!holdsFrameZero(folder("zero padded")));
+    QVERIFY(!holdsFrameZero(folder("a folder named like frame 0")));
+    QVERIFY(!holdsFrameZero(folder("nothing here")));
 }
 
 void tst_LibraryTree::links_data()

@@ -212,7 +212,7 @@ void tst_PlayerCommands::keysAimedAtOtherWindowsDoNotStep()
     QString answered;
     qint32 frameWhileOpen = -1;
     bool playingWhileOpen = true;
-    ModalAnswer::answerNext([&](QWidget *box) {
+    const AnswerNextModal answer([&](QWidget *box) {
         answered = QString::fromLatin1(box->metaObject()->className());
         QWidget *target = box->focusWidget() ? box->focusWidget() : box;
         QTest::keyClick(target, Qt::Key_6, Qt::KeypadModifier);

@@ -2,34 +2,24 @@
 
 #include <QApplication>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
-namespace ModalAnswer {
-
-void answerNext(std::function<void(QWidget *)> answer, int timeoutMs)
+AnswerNextModal::AnswerNextModal(std::function<void(QWidget *)> answer)
+    : m_answer(std::move(answer))
 {
-    auto *poll = new QTimer(qApp);
-    auto waited = std::make_shared<int>(0);
-    const int every = 10;
-    poll->setInterval(every);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, waited, every, timeoutMs, answer = std::move(answer)] {
-        QPointer<QWidget> box = QApplication::activeModalWidget();
-        if (box && box->isVisible()) {
-            poll->stop();
-            answer(box);
-            if (box && box->isVisible())
-                box->close();
-            poll->deleteLater();
-            return;
-        }
-        *waited += every;
-        if (*waited >= timeoutMs) {
-            poll->stop();
-            poll->deleteLater();
-        }
-    });
-    poll->start();
+    m_poll.setInterval(10);
+    QObject::connect(&m_poll, &QTimer::timeout, [this] { look(); });
+    m_poll.start();
 }
 
+void AnswerNextModal::look()
+{
+    QPointer<QWidget> box = QApplication::activeModalWidget();
+    if (!box || !box->isVisible())
+        return;
+    m_poll.stop();
+    m_answered = true;
+    m_answer(box);
+    if (box && box->isVisible())
+        box->close();
 }
