@@ -158,8 +158,8 @@ void tst_LibraryTree::nameOrder()
 void tst_LibraryTree::nameOrderIgnoresTheListingOrder()
 {
     QStringList names;
-    for (const QString &stem : {"clip", "run", "take", "day"}) {
-        for (const QString &spelled : {stem, stem.toUpper(), stem.left(1).toUpper() + stem.mid(1)})
+    for (const QString &stem : QStringList{"clip", "run", "take", "day"}) {
+        for (const QString &spelled : QStringList{stem, stem.toUpper(), stem.left(1).toUpper() + stem.mid(1)})
             names << spelled << spelled + "2";
     }
     QVERIFY(names.size() > 16);
