@@ -12,6 +12,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QLatin1String(ApplicationTitle));
     QApplication::setApplicationVersion(QLatin1String(ApplicationVersion));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/resources/tavrel.xpm")));
+    QApplication::setDesktopFileName(QLatin1String(ApplicationId));
 
     TFormMain FormMain;
     FormMain.show();

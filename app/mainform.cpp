@@ -1,21 +1,21 @@
 #include "mainform.h"
 
 #include "closeconfirmation.h"
-#include "framenaming.h"
-#include "framesteps.h"
+#include "folderdialog.h"
+#include "folderpaths.h"
 #include "frameview.h"
 #include "keypreview.h"
 #include "librarytree.h"
 #include "messagetexts.h"
-#include "version.h"
+#include "player.h"
+#include "sessionendquestion.h"
 #include "treeclickwatcher.h"
+#include "version.h"
 #include "videofolders.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
-#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -23,28 +23,27 @@
 #include <QSessionManager>
 #include <QShowEvent>
 #include <QStyle>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
-namespace {
-QString tempFolder(const QString &appPath)
-{
-    return appPath + QStringLiteral("temp") + QDir::separator();
-}
-}
-
 TFormMain::TFormMain(const QString &appPath, QWidget *parent)
     : QMainWindow(parent)
+    , m_player(new Player(this))
 {
     buildControls();
     connectControls();
+    connectPlayer();
     FormCreate(appPath);
     if (const QScreen *where = screen())
         setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), where->availableGeometry()));
 }
 
 TFormMain::~TFormMain() = default;
+
+const PlayerState &TFormMain::state() const
+{
+    return m_player->state();
+}
 
 void TFormMain::connectControls()
 {
@@ -59,21 +58,31 @@ void TFormMain::connectControls()
     connect(blast, &QToolButton::clicked, this, &TFormMain::blastClick);
     connect(bPlay, &QToolButton::clicked, this, &TFormMain::bPlayClick);
     connect(bPause, &QToolButton::clicked, this, &TFormMain::bPauseClick);
-    connect(TimerPlay, &QTimer::timeout, this, &TFormMain::TimerPlayTimer);
     connect(Exit1, &QAction::triggered, this, &TFormMain::Exit1Click);
     connect(N1, &QAction::triggered, this, &TFormMain::N1Click);
     connect(Load1, &QAction::triggered, this, &TFormMain::Load1Click);
     connect(new TreeClickWatcher(TreeView1), &TreeClickWatcher::clicked, this, &TFormMain::TreeView1Click);
     connect(new KeyPreview(this), &KeyPreview::commandKeyPressed, this, &TFormMain::FormKeyDown);
     // Logging off or shutting down asks too; only No keeps the session from ending.
-    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &manager) {
+    m_sessionEnd = new SessionEndQuestion([this] { return FormCloseQuery(); }, this);
+    connect(qApp, &QGuiApplication::commitDataRequest, m_sessionEnd, [this](QSessionManager &manager) {
         if (!manager.allowsInteraction())
             return;
-        m_closeConfirmed = FormCloseQuery();
-        if (!m_closeConfirmed)
+        if (!m_sessionEnd->sessionEnding())
             manager.cancel();
         manager.release();
     });
+}
+
+void TFormMain::connectPlayer()
+{
+    connect(m_player, &Player::showTextChanged, ShowPanel, &QLabel::setText);
+    connect(m_player, &Player::playTextChanged, this, &TFormMain::setPlayText);
+    connect(m_player, &Player::recordTextChanged, RecordPanel, &QLabel::setText);
+    connect(m_player, &Player::controlsEnabled, this, &TFormMain::enableControls);
+    connect(m_player, &Player::frameDecoded, Image1, &FrameView::showFrame);
+    connect(m_player, &Player::failed, this, &TFormMain::showError);
+    connect(Image1, &FrameView::coverSizeChanged, m_player, &Player::setCoverSize);
 }
 
 void TFormMain::FormCreate(const QString &appPath)
@@ -83,8 +92,7 @@ void TFormMain::FormCreate(const QString &appPath)
 
 void TFormMain::InitAppPath(const QString &appPath)
 {
-    const QString folder = appPath.isEmpty() ? QCoreApplication::applicationDirPath() : appPath;
-    m_state.AppPath = withSeparator(QDir::toNativeSeparators(folder));
+    m_player->InitAppPath(appPath.isEmpty() ? QCoreApplication::applicationDirPath() : appPath);
 }
 
 void TFormMain::showEvent(QShowEvent *event)
@@ -98,45 +106,16 @@ void TFormMain::showEvent(QShowEvent *event)
 void TFormMain::FormShow()
 {
     Image1->clearToBlack();
-    ResetPlayer();
+    m_player->setCoverSize(Image1->coverSize());
+    m_player->ResetPlayer();
     TreeView1->clear();
-    Verzeichnisstruktur_Einlesen(TreeView1, libraryFolder(m_state.AppPath), nullptr);
+    Verzeichnisstruktur_Einlesen(TreeView1, libraryFolder(state().AppPath), nullptr);
 }
 
-void TFormMain::ResetPlayer()
+void TFormMain::enableControls()
 {
-    m_state.VideoPath = tempFolder(m_state.AppPath);
-    m_state.PictureExt = QLatin1String(FrameExt);
-    m_state.JumpFrames = DefaultJumpFrames;
-}
-
-void TFormMain::ShowCurrentFrame()
-{
-    ShowPanel->setText(showText(m_state));
-    setPlayText(playText(m_state));
-    loadFrame(FramePath(m_state, m_state.CurrentFrame));
-}
-
-void TFormMain::OpenVideo(const QString &folder)
-{
-    m_state.VideoPath = folder;
-    m_state.PictureExt = QLatin1String(FrameExt);
-    m_state.CurrentFrame = 0;
-    m_state.RecordCount = recordCountFromFileNames(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System));
-    RecordPanel->setText(recordText(m_state));
     for (QWidget *control : std::initializer_list<QWidget *>{bSet, bPlay, bPause, bpLeft, bpRight, bfirst, blast, bLeft, bRight, bMinus20, bPlus20})
         control->setEnabled(true);
-    loadFrame(FramePath(m_state, 0));
-    setPlayText(QStringLiteral("Play: 1"));
-}
-
-void TFormMain::loadFrame(const QString &path)
-{
-    const FrameLoader::Result result = m_loader.load(path, Image1->coverSize(), Image1->backPicture());
-    if (result.status == FrameLoader::Status::Loaded)
-        Image1->showBackPicture();
-    else if (result.status == FrameLoader::Status::Failed)
-        showError(result.error);
 }
 
 void TFormMain::setPlayText(const QString &text)
@@ -145,70 +124,49 @@ void TFormMain::setPlayText(const QString &text)
     LPlay->adjustSize();
 }
 
-void TFormMain::moveTo(std::optional<qint32> frame)
-{
-    if (!frame)
-        return;
-    m_state.CurrentFrame = *frame;
-    ShowCurrentFrame();
-}
-
 void TFormMain::bLeftClick()
 {
-    moveTo(FrameSteps::previous(m_state));
+    m_player->previous();
 }
 
 void TFormMain::bRightClick()
 {
-    moveTo(FrameSteps::next(m_state));
+    m_player->next();
 }
 
 void TFormMain::bMinus20Click()
 {
-    moveTo(FrameSteps::back20(m_state));
+    m_player->back20();
 }
 
 void TFormMain::bPlus20Click()
 {
-    moveTo(FrameSteps::forward20(m_state));
+    m_player->forward20();
 }
 
 void TFormMain::bSetClick()
 {
-    m_state.FirstFrame = m_state.CurrentFrame;
-    setPlayText(playText(m_state));
+    m_player->setFirst();
 }
 
 void TFormMain::bfirstClick()
 {
-    moveTo(FrameSteps::first(m_state));
+    m_player->first();
 }
 
 void TFormMain::blastClick()
 {
-    moveTo(FrameSteps::last(m_state));
+    m_player->last();
 }
 
 void TFormMain::bPlayClick()
 {
-    // Starting a running timer again would shift its rhythm.
-    if (!TimerPlay->isActive())
-        TimerPlay->start();
+    m_player->play();
 }
 
 void TFormMain::bPauseClick()
 {
-    TimerPlay->stop();
-}
-
-void TFormMain::TimerPlayTimer()
-{
-    const std::optional<qint32> frame = FrameSteps::playTick(m_state);
-    if (!frame) {
-        TimerPlay->stop();
-        return;
-    }
-    moveTo(frame);
+    m_player->pause();
 }
 
 void TFormMain::TreeView1Click()
@@ -216,28 +174,25 @@ void TFormMain::TreeView1Click()
     const QList<QTreeWidgetItem *> selected = TreeView1->selectedItems();
     if (selected.isEmpty())
         return;
-    if (const std::optional<QString> folder = treeVideoFolder(m_state.AppPath, selected.first()))
-        OpenVideo(*folder);
+    const QString folder = treeItemFolder(state().AppPath, SelectedPath(selected.first()));
+    if (holdsFrameZero(folder))
+        m_player->OpenVideo(folder);
 }
 
 void TFormMain::Load1Click()
 {
-    // Play ticks while the dialog is open look in the library folder.
-    m_state.VideoPath = libraryFolder(m_state.AppPath);
-    const std::optional<QString> chosen = chooseFolder(folderToPreselect(m_state.VideoPath));
+    m_player->lookInLibrary();
+    const std::optional<QString> chosen = chooseFolder(folderToPreselect(state().VideoPath));
     if (!chosen) {
-        m_state.VideoPath = tempFolder(m_state.AppPath);
+        m_player->lookInTemp();
         return;
     }
-    OpenVideo(chosenVideoFolder(*chosen));
+    m_player->OpenVideo(chosenVideoFolder(*chosen));
 }
 
 std::optional<QString> TFormMain::chooseFolder(const QString &preselect)
 {
-    const QString chosen = QFileDialog::getExistingDirectory(this, QStringLiteral("Select Directory"), preselect, QFileDialog::ShowDirsOnly);
-    if (chosen.isEmpty())
-        return std::nullopt;
-    return chosen;
+    return FolderDialog::choose(this, preselect);
 }
 
 void TFormMain::FormKeyDown(PlayerCommand command)
@@ -262,7 +217,7 @@ void TFormMain::runCommand(PlayerCommand command)
 
 void TFormMain::closeEvent(QCloseEvent *event)
 {
-    if (m_closeConfirmed || FormCloseQuery())
+    if (m_sessionEnd->closingForAgreedSessionEnd() || FormCloseQuery())
         event->accept();
     else
         event->ignore();
@@ -288,7 +243,7 @@ void TFormMain::showError(const QString &message)
 {
     // Not exec(): during play every failing tick adds its own box on top of the open
     // ones, and waiting in nested event loops would pile them up on the stack.
-    auto *box = new QMessageBox(QMessageBox::Critical, QLatin1String(ApplicationTitle), errorBoxText(message), QMessageBox::Ok, this);
+    auto *box = new QMessageBox(QMessageBox::Critical, QLatin1String(ApplicationTitle), wrappableText(errorBoxText(message)), QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("ErrorBox"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::ApplicationModal);

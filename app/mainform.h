@@ -1,6 +1,5 @@
 #pragma once
 
-#include "frameloader.h"
 #include "keytable.h"
 #include "playerstate.h"
 
@@ -11,6 +10,8 @@
 #include <optional>
 
 class FrameView;
+class Player;
+class SessionEndQuestion;
 class QAction;
 class QFrame;
 class QGroupBox;
@@ -19,12 +20,11 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class QStatusBar;
-class QTimer;
 class QToolButton;
 class QTreeWidget;
 
-// The main window: lays out the controls and turns each event into a player
-// command, a library action or a box. The logic lives in player/ and library/.
+// The main window: lays out the controls, forwards each event to the player or the
+// library, and turns what the player says into widget updates and boxes.
 class TFormMain : public QMainWindow
 {
     Q_OBJECT
@@ -34,19 +34,17 @@ public:
     explicit TFormMain(const QString &appPath = {}, QWidget *parent = nullptr);
     ~TFormMain() override;
 
-    const PlayerState &state() const { return m_state; }
+    Player *player() const { return m_player; }
+    const PlayerState &state() const;
 
     // The window's event handlers.
     void FormCreate(const QString &appPath);
+    void InitAppPath(const QString &appPath);
     void FormShow();
     bool FormCloseQuery();
     void FormKeyDown(PlayerCommand command);
 
-    // The player's operations and commands.
-    void InitAppPath(const QString &appPath);
-    void ResetPlayer();
-    void ShowCurrentFrame();
-    void OpenVideo(const QString &folder);
+    // The handlers of the step and play controls.
     void bLeftClick();
     void bRightClick();
     void bMinus20Click();
@@ -56,7 +54,6 @@ public:
     void blastClick();
     void bPlayClick();
     void bPauseClick();
-    void TimerPlayTimer();
     void runCommand(PlayerCommand command);
 
     // The library's handlers.
@@ -80,13 +77,12 @@ private:
     void buildControls();
     void buildMenu();
     void connectControls();
-    void moveTo(std::optional<qint32> frame);
-    void loadFrame(const QString &path);
+    void connectPlayer();
+    void enableControls();
     void setPlayText(const QString &text);
 
-    PlayerState m_state;
-    bool m_closeConfirmed = false; // asked already when the session ends
-    FrameLoader m_loader;
+    Player *m_player = nullptr;
+    SessionEndQuestion *m_sessionEnd = nullptr;
 
     QStatusBar *StatusBar = nullptr;
     QLabel *RecordPanel = nullptr;
@@ -120,6 +116,5 @@ private:
     QMenu *About1 = nullptr;
     QAction *N1 = nullptr;
 
-    QTimer *TimerPlay = nullptr;
     QList<QIcon> Small;
 };

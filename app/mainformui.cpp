@@ -18,7 +18,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -134,11 +133,6 @@ void TFormMain::buildControls()
     blast = speedButton(GroupBox3, "blast", QStringLiteral(">>"), QStringLiteral("last Frame"), {112, 27});
     bPlay = speedButton(GroupBox3, "bPlay", QStringLiteral("|>"), QStringLiteral("Play"), {56, 56});
     bPause = speedButton(GroupBox3, "bPause", QStringLiteral("|| ||"), QStringLiteral("Pause"), {80, 56});
-
-    TimerPlay = new QTimer(this);
-    TimerPlay->setObjectName(QStringLiteral("TimerPlay"));
-    TimerPlay->setInterval(40);
-    TimerPlay->setTimerType(Qt::PreciseTimer);
 
     Small = smallGlyphs();
     setUpLibraryView(TreeView1, Small);

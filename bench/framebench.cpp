@@ -12,6 +12,7 @@
 #include "framekinds.h"
 #include "framememory.h"
 #include "pathmeasure.h"
+#include "player.h"
 #include "playmeasure.h"
 #include "processprobe.h"
 
@@ -22,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -35,7 +37,8 @@ namespace {
 #define TAVREL_STRINGIFY(x) TAVREL_STRINGIFY2(x)
 
 constexpr int PlayFrames = 500;
-constexpr double IdealPlaySeconds = 19.96; // 499 ticks of 40 ms from the press to the last frame
+// 499 ticks from the press to the last frame: 19.96 s.
+constexpr double IdealPlaySeconds = (PlayFrames - 1) * std::chrono::duration<double>(PlayInterval).count();
 
 struct Settings
 {

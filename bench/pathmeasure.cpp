@@ -97,6 +97,7 @@ void measureFramePaths(const QString &folder, int warmUp, int measured)
     FrameView view;
     view.resize(DisplaySize);
     FrameLoader loader;
+    QImage decoded;
     // The window's backing store: the display paints into it on every frame.
     QImage screen(DisplaySize, QImage::Format_RGB32);
 
@@ -111,11 +112,11 @@ void measureFramePaths(const QString &folder, int warmUp, int measured)
         const QString path = framePath(folder, 1 + i);
         const bool counted = i >= warmUp;
         measure(ours, counted, [&] {
-            const FrameLoader::Result result = loader.load(path, view.coverSize(), view.backPicture());
+            const FrameLoader::Result result = loader.load(path, view.coverSize(), decoded);
             if (result.status != FrameLoader::Status::Loaded)
                 fail(path + QStringLiteral(": not loaded: ") + result.error);
             const double loaded = nowMs();
-            view.showBackPicture();
+            view.showFrame(decoded);
             view.render(&screen, QPoint(), QRegion(), QWidget::RenderFlags());
             if (counted)
                 stretchMs.push_back(nowMs() - loaded);
@@ -132,8 +133,8 @@ void measureFramePaths(const QString &folder, int warmUp, int measured)
     reportResult(QStringLiteral("stretch_median"), spreadOf(stretchMs).median);
     libjpeg.report(QStringLiteral("floor"));
     reportResult(QStringLiteral("eighths"), eighths);
-    reportResult(QStringLiteral("decoded_width"), view.backPicture().width());
-    reportResult(QStringLiteral("decoded_height"), view.backPicture().height());
+    reportResult(QStringLiteral("decoded_width"), decoded.width());
+    reportResult(QStringLiteral("decoded_height"), decoded.height());
 
     // What the display shows against a full-size decode stretched by the display's
     // filter, and against the same decode stretched bilinearly alone.
@@ -146,9 +147,9 @@ void measureFramePaths(const QString &folder, int warmUp, int measured)
     double worstBilinear = std::numeric_limits<double>::infinity();
     for (int i = 0; i < measured; i += std::max(1, measured / 10)) {
         const QString path = framePath(folder, 1 + i);
-        if (loader.load(path, view.coverSize(), view.backPicture()).status != FrameLoader::Status::Loaded)
+        if (loader.load(path, view.coverSize(), decoded).status != FrameLoader::Status::Loaded)
             fail(path + QStringLiteral(": not loaded"));
-        view.showBackPicture();
+        view.showFrame(decoded);
         if (fullDecoder.decode(bytesOf(readFile(path)), QSize(), full))
             fail(path + QStringLiteral(": no full-size decode"));
         stretcher.stretch(full, throughFilter);

@@ -3,20 +3,37 @@
 #include <algorithm>
 #include <numeric>
 
-FolderNameOrder::FolderNameOrder(const QLocale &locale)
-    : m_collator(locale)
+namespace {
+QLocale collatingLocale(const QLocale &locale)
 {
-    m_collator.setCaseSensitivity(Qt::CaseInsensitive);
+    // Qt compares code points under the C locale, which puts "Äpfel" after "Zebra".
+    // English has no tailoring of its own: its collation is Unicode's neutral order.
+    return locale.language() == QLocale::C ? QLocale(QLocale::English) : locale;
+}
+}
+
+FolderNameOrder::FolderNameOrder(const QLocale &locale)
+    : m_ignoringCase(collatingLocale(locale))
+    , m_byCase(collatingLocale(locale))
+{
+    m_ignoringCase.setCaseSensitivity(Qt::CaseInsensitive);
+    m_byCase.setCaseSensitivity(Qt::CaseSensitive);
+}
+
+bool FolderNameOrder::before(const QString &a, const QString &b) const
+{
+    if (const int order = m_ignoringCase.compare(a, b))
+        return order < 0;
+    if (const int order = m_byCase.compare(a, b))
+        return order < 0;
+    return a < b;
 }
 
 QList<qsizetype> FolderNameOrder::order(const QStringList &names) const
 {
     QList<qsizetype> positions(names.size());
     std::iota(positions.begin(), positions.end(), 0);
-    const auto before = [&](qsizetype a, qsizetype b) { return m_collator.compare(names[a], names[b]) < 0; };
-    std::stable_sort(positions.begin(), positions.end(), before);
-    const auto same = [&](qsizetype a, qsizetype b) { return m_collator.compare(names[a], names[b]) == 0; };
-    positions.erase(std::unique(positions.begin(), positions.end(), same), positions.end());
+    std::stable_sort(positions.begin(), positions.end(), [&](qsizetype a, qsizetype b) { return before(names[a], names[b]); });
     return positions;
 }
 

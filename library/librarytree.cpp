@@ -1,7 +1,7 @@
 #include "librarytree.h"
 
 #include "foldernameorder.h"
-#include "videofolders.h"
+#include "folderpaths.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,29 +1,20 @@
 #include "videofolders.h"
 
+#include "folderpaths.h"
 #include "framefile.h"
-#include "librarytree.h"
+#include "framenaming.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-QString withSeparator(const QString &folder)
+QString treeItemFolder(const QString &appPath, const QString &itemPath)
 {
-    return folder.endsWith(QDir::separator()) ? folder : folder + QDir::separator();
+    return libraryFolder(appPath) + itemPath + QDir::separator();
 }
 
-QString libraryFolder(const QString &appPath)
+bool holdsFrameZero(const QString &folder)
 {
-    return appPath + QStringLiteral("save") + QDir::separator();
-}
-
-std::optional<QString> treeVideoFolder(const QString &appPath, const QTreeWidgetItem *item)
-{
-    if (!item)
-        return std::nullopt;
-    const QString folder = libraryFolder(appPath) + SelectedPath(item) + QDir::separator();
-    if (!frameFileExists(folder + QStringLiteral("picture0.jpg")))
-        return std::nullopt;
-    return folder;
+    return frameFileExists(FramePath(folder, 0));
 }
 
 QString folderToPreselect(const QString &folder)

@@ -2,18 +2,14 @@
 
 #include <QString>
 
-#include <optional>
+// Which folder each way of opening a clip opens.
 
-class QTreeWidgetItem;
+// The folder of the tree item whose path below "save" is `itemPath`:
+// AppPath + "save" + separator + itemPath + separator.
+QString treeItemFolder(const QString &appPath, const QString &itemPath);
 
-// The folder with a path separator at its end, added only where it is missing.
-QString withSeparator(const QString &folder);
-
-// AppPath + "save" + separator: the library, read into the tree and preselected in the folder dialog.
-QString libraryFolder(const QString &appPath);
-
-// The folder of a tree item, if it holds frame 0 and so can be opened as a video.
-std::optional<QString> treeVideoFolder(const QString &appPath, const QTreeWidgetItem *item);
+// Whether `folder` holds frame 0, which a folder of the tree needs to be opened.
+bool holdsFrameZero(const QString &folder);
 
 // What the folder dialog preselects: the folder if it exists, else nothing.
 QString folderToPreselect(const QString &folder);

@@ -17,6 +17,7 @@ struct ErrorManager
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    bool readingHeader;
 };
 
 constexpr char TooManyScans[] = "JPEG image has more than %d scans";
@@ -39,10 +40,28 @@ void onError(j_common_ptr cinfo)
     failWithLibraryMessage(cinfo);
 }
 
+// Warnings that say nothing about the picture data: an unknown JFIF version, an Adobe or
+// ICC segment that makes no sense (libjpeg then takes the usual colour space), and bytes
+// of junk between two header segments, which libjpeg skips.
+bool aboutTheHeaderOnly(const ErrorManager *err)
+{
+    switch (err->pub.msg_code) {
+    case JWRN_JFIF_MAJOR:
+    case JWRN_ADOBE_XFORM:
+    case JWRN_BOGUS_ICC:
+        return true;
+    case JWRN_EXTRANEOUS_DATA:
+        return err->readingHeader;
+    default:
+        return false;
+    }
+}
+
 void onMessage(j_common_ptr cinfo, int level)
 {
-    // A warning means damaged image data that libjpeg would fill with grey: the frame fails.
-    if (level < 0)
+    // Any other warning means damaged image data that libjpeg would fill with grey: the frame fails.
+    const auto *err = reinterpret_cast<ErrorManager *>(cinfo->err);
+    if (level < 0 && !aboutTheHeaderOnly(err))
         failWithLibraryMessage(cinfo);
 }
 
@@ -62,7 +81,9 @@ bool readHeader(j_decompress_ptr cinfo, ErrorManager *err, const unsigned char *
     if (setjmp(err->jump))
         return false;
     jpeg_mem_src(cinfo, data, size);
+    err->readingHeader = true;
     jpeg_read_header(cinfo, TRUE);
+    err->readingHeader = false;
     return true;
 }
 

@@ -9,6 +9,11 @@ QString FramePath(const PlayerState &state, qint32 frame)
     return state.VideoPath + QLatin1String(FramePrefix) + QString::number(frame) + state.PictureExt;
 }
 
+QString FramePath(const QString &videoPath, qint32 frame)
+{
+    return videoPath + QLatin1String(FramePrefix) + QString::number(frame) + QLatin1String(FrameExt);
+}
+
 std::optional<qint32> frameNumberFromFileName(const QString &fileName)
 {
     const QLatin1String prefix(FramePrefix);

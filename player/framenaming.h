@@ -16,6 +16,9 @@ inline constexpr auto FrameExt = ".jpg";
 // VideoPath + "picture" + N + PictureExt; N in plain decimal, "-" when negative.
 QString FramePath(const PlayerState &state, qint32 frame);
 
+// The same for a folder (ending with the separator) that is not the current video.
+QString FramePath(const QString &videoPath, qint32 frame);
+
 // The frame a file name stands for, if FramePath would produce exactly that name.
 std::optional<qint32> frameNumberFromFileName(const QString &fileName);
 

@@ -1,5 +1,6 @@
 #include "frameview.h"
 
+#include <QEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -20,13 +21,13 @@ void FrameView::clearToBlack()
     update();
 }
 
-void FrameView::showBackPicture()
+void FrameView::showFrame(const QImage &decoded)
 {
     const QSize size = coverSize();
     if (m_shown.size() != size || m_shown.format() != QImage::Format_RGB32)
         m_shown = QImage(size, QImage::Format_RGB32);
     m_shown.setDevicePixelRatio(devicePixelRatioF());
-    m_stretcher.stretch(m_back, m_shown);
+    m_stretcher.stretch(decoded, m_shown);
     update();
 }
 
@@ -34,6 +35,19 @@ QSize FrameView::coverSize() const
 {
     const qreal ratio = devicePixelRatioF();
     return QSize(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
+}
+
+bool FrameView::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::Resize || event->type() == QEvent::ScreenChangeInternal) {
+        const QSize cover = coverSize();
+        if (cover != m_cover) {
+            m_cover = cover;
+            emit coverSizeChanged(cover);
+        }
+    }
+    return handled;
 }
 
 void FrameView::paintEvent(QPaintEvent *)

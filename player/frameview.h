@@ -6,9 +6,9 @@
 #include <QWidget>
 
 // The display: shows one picture stretched over its whole area, aspect ratio not kept.
-// Frames are decoded into a back picture and stretched from there into the picture
-// on show, so a frame that fails half-way never disturbs what is on show, painting
-// is a plain copy, and no memory is new per frame while the frame size stays.
+// A decoded frame is stretched once, when it is shown, into a picture of the display's
+// size in device pixels, so painting is a plain copy and no memory is new per frame
+// while the display's size stays.
 class FrameView : public QWidget
 {
     Q_OBJECT
@@ -19,9 +19,8 @@ public:
     // A picture of the display's own size, painted black.
     void clearToBlack();
 
-    // Where the next frame is decoded; showBackPicture() puts it on show.
-    QImage &backPicture() { return m_back; }
-    void showBackPicture();
+    // Puts a decoded frame on show in place of the picture before it.
+    void showFrame(const QImage &decoded);
 
     // What the display shows: the last frame shown, stretched to the display's size.
     const QImage &picture() const { return m_shown; }
@@ -29,11 +28,16 @@ public:
     // The size a decoded frame should cover to give every device pixel of the display.
     QSize coverSize() const;
 
+signals:
+    // The display was resized or moved to a screen of another pixel ratio.
+    void coverSizeChanged(QSize size);
+
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QImage m_back;
     QImage m_shown;
+    QSize m_cover;
     FrameStretcher m_stretcher;
 };

@@ -24,6 +24,8 @@ private slots:
     void initTestCase();
     void refusedWithTheLibraryReason_data();
     void refusedWithTheLibraryReason();
+    void headerWarningsShowThePicture_data();
+    void headerWarningsShowThePicture();
     void workingMemoryIsCapped();
     void scansCountedBeforeDecoding_data();
     void scansCountedBeforeDecoding();
@@ -79,6 +81,32 @@ void tst_BadFrames::refusedWithTheLibraryReason()
     const FrameLoader::Result result = loader.load(path, {649, 531}, picture);
     QCOMPARE(result.status, FrameLoader::Status::Failed);
     QCOMPARE(result.error, nativePath(path) + QStringLiteral(": ") + reason);
+}
+
+void tst_BadFrames::headerWarningsShowThePicture_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    for (const BadFrames::Case &warned : BadFrames::headerWarnings(encodeJpeg(TestFrames::pictureOf(3))))
+        QTest::newRow(qPrintable(warned.name)) << warned.bytes;
+}
+
+// Warnings about the headers say nothing about the picture: it decodes whole and is
+// shown. Damaged picture data is refused all the same (refusedWithTheLibraryReason).
+void tst_BadFrames::headerWarningsShowThePicture()
+{
+    QFETCH(QByteArray, bytes);
+    FrameDecoder decoder;
+    QImage picture;
+    QCOMPARE(TestFrames::decode(decoder, bytes, {649, 531}, picture), std::nullopt);
+    QVERIFY(TestFrames::shows(picture, 3));
+
+    QVERIFY(TestFrames::writeFrameBytes(m_dir.path(), 8, bytes));
+    FrameLoader loader;
+    QImage loaded;
+    const FrameLoader::Result result = loader.load(m_dir.filePath(QStringLiteral("picture8.jpg")), {649, 531}, loaded);
+    QCOMPARE(result.error, QString());
+    QCOMPARE(result.status, FrameLoader::Status::Loaded);
+    QVERIFY(TestFrames::shows(loaded, 3));
 }
 
 void tst_BadFrames::workingMemoryIsCapped()

@@ -4,6 +4,7 @@
 #include "shownwindow.h"
 #include "messagetexts.h"
 #include "permissions.h"
+#include "player.h"
 #include "testframes.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -32,6 +34,7 @@ private slots:
     void notAPlainFileInTheWindow();
     void framesOfEveryKindInTurn();
     void playGoesOnBehindTheBoxes();
+    void longPathWrapsInTheBox();
 
 private:
     QString frameFolder() const;
@@ -206,6 +209,27 @@ void tst_FrameErrors::playGoesOnBehindTheBoxes()
     m_window.press(Qt::Key_6);
     QCOMPARE(m_window.showText(), QStringLiteral("Show: 1"));
     QVERIFY(TestFrames::shows(m_window.display(), 1));
+}
+
+// A folder name of 250 characters has no place to wrap at: the box must still show the
+// whole path and the reason, within its width and the screen's.
+void tst_FrameErrors::longPathWrapsInTheBox()
+{
+    const QString folder = m_window.filePath(QString(250, 'n'));
+    QVERIFY(TestFrames::writeFrameBytes(folder, 0, "not a picture"));
+    m_window->player()->OpenVideo(QDir::toNativeSeparators(folder) + QDir::separator());
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    QVERIFY(box);
+    const QString expected = errorBoxText(QDir::toNativeSeparators(folder + "/picture0.jpg") + ": Not a JPEG file: starts with 0x6e 0x6f");
+    QCOMPARE(box->text().remove(QChar(0x200b)), expected);
+
+    const auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    QVERIFY(label);
+    const QRect needed = QFontMetrics(label->font()).boundingRect(QRect(0, 0, label->width(), 1'000'000), Qt::TextWordWrap, label->text());
+    QVERIFY2(needed.width() <= label->width(), qPrintable(QStringLiteral("text %1 wide in a label %2 wide").arg(needed.width()).arg(label->width())));
+    QVERIFY(label->height() >= needed.height());
+    QVERIFY(box->frameGeometry().width() <= box->screen()->availableGeometry().width());
+    box->button(QMessageBox::Ok)->click();
 }
 
 QTEST_MAIN(tst_FrameErrors)

@@ -57,6 +57,7 @@ private slots:
 private:
     QTemporaryDir m_dir;
     FrameView m_view;
+    QImage m_decoded;
 };
 
 void tst_FrameQuality::initTestCase()
@@ -104,11 +105,11 @@ void tst_FrameQuality::displayMatchesFullSizeDecode()
     file.close();
 
     FrameLoader loader;
-    const FrameLoader::Result result = loader.load(path, m_view.coverSize(), m_view.backPicture());
+    const FrameLoader::Result result = loader.load(path, m_view.coverSize(), m_decoded);
     QCOMPARE(result.status, FrameLoader::Status::Loaded);
-    QCOMPARE(m_view.backPicture().size(), scale == 2 ? decodedAtScale2 : decoded);
-    QCOMPARE(m_view.backPicture().format(), grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
-    m_view.showBackPicture();
+    QCOMPARE(m_decoded.size(), scale == 2 ? decodedAtScale2 : decoded);
+    QCOMPARE(m_decoded.format(), grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    m_view.showFrame(m_decoded);
     QCOMPARE(m_view.picture().size(), DisplaySize * scale);
 
     const QImage reference = fullSizeOnTheDisplay(jpeg, DisplaySize * scale);
@@ -163,18 +164,19 @@ void tst_FrameQuality::showingFramesKeepsTheirMemory()
     view.resize(DisplaySize);
     FrameLoader loader;
     const MovingScene scene(QSize(1280, 720));
+    QImage picture;
     const uchar *decoded = nullptr;
     const uchar *shown = nullptr;
     for (int frame = 0; frame < 3; ++frame) {
         const QString path = m_dir.filePath(QStringLiteral("picture%1.jpg").arg(frame));
         QVERIFY(writeJpeg(path, scene.frame(frame)));
-        QCOMPARE(loader.load(path, view.coverSize(), view.backPicture()).status, FrameLoader::Status::Loaded);
-        view.showBackPicture();
+        QCOMPARE(loader.load(path, view.coverSize(), picture).status, FrameLoader::Status::Loaded);
+        view.showFrame(picture);
         if (frame == 0) {
-            decoded = view.backPicture().constBits();
+            decoded = picture.constBits();
             shown = view.picture().constBits();
         }
-        QCOMPARE(view.backPicture().constBits(), decoded);
+        QCOMPARE(picture.constBits(), decoded);
         QCOMPARE(view.picture().constBits(), shown);
     }
 }

@@ -1,11 +1,14 @@
+#include "folderdialog.h"
 #include "frameview.h"
 #include "jpegwriter.h"
 #include "mainform.h"
+#include "modalanswer.h"
+#include "player.h"
 #include "testframes.h"
 #include "testlibrary.h"
 
 #include <QAction>
-#include <QFileDialog>
+#include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <memory>
@@ -61,6 +65,27 @@ int pixelsOf(const QImage &image, const QRect &rect, const QColor &colour)
     return count;
 }
 
+QStringList entriesBelow(const QString &folder)
+{
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries << it.next();
+    return entries;
+}
+
+// Types `folder` into the folder dialog and takes it; without a folder, cancels the dialog.
+void answerFolderDialog(QWidget *dialog, const std::optional<QString> &folder)
+{
+    auto *path = dialog->findChild<QLineEdit *>("FolderPath");
+    if (folder && path) {
+        path->setText(*folder);
+        QTest::keyClick(path, Qt::Key_Return);
+    } else {
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    }
+}
+
 const QColor GlyphColours[] = {QColor(255, 0, 0), QColor(0, 128, 255), QColor(0, 255, 0)};
 
 } // namespace
@@ -70,6 +95,7 @@ class tst_LibraryClicks : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -90,6 +116,7 @@ private slots:
     void loadWithoutLibrary();
     void realFolderDialog_data();
     void realFolderDialog();
+    void folderDialogWritesNothing();
 
 private:
     bool showWindow();
@@ -107,9 +134,21 @@ private:
     bool controlsDisabled() const;
     QImage treeShot() const { return tree()->viewport()->grab().toImage(); }
 
+    QTemporaryDir m_home;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<LibraryForm> m_window;
 };
+
+void tst_LibraryClicks::initTestCase()
+{
+    // A home of the test's own, set before anything reads the user's settings paths,
+    // so that whatever the window writes there can be seen.
+    QVERIFY(m_home.isValid());
+    qputenv("HOME", QFile::encodeName(m_home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(".config")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath(".local/share")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(m_home.filePath(".cache")));
+}
 
 void tst_LibraryClicks::init()
 {
@@ -508,36 +547,50 @@ void tst_LibraryClicks::realFolderDialog()
     QTRY_VERIFY(m_window->state().CurrentFrame >= 2);
     QVERIFY(TestFrames::shows(picture(), 1));
 
-    bool answered = false;
-    QTimer::singleShot(0, this, [&] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
-        QCOMPARE(dialog->windowTitle(), "Select Directory");
-        QCOMPARE(dialog->fileMode(), QFileDialog::Directory);
-        QVERIFY(dialog->testOption(QFileDialog::ShowDirsOnly));
-        QCOMPARE(dialog->windowModality(), Qt::ApplicationModal);
-        QCOMPARE(dialog->parentWidget(), m_window.get());
-        QCOMPARE(QDir::toNativeSeparators(dialog->directory().absolutePath()) + QDir::separator(), nativeSave());
-
+    // What the dialog showed, and what happened behind it, noted while it was open.
+    struct Seen
+    {
+        QString title;
+        QString text;
+        bool textAboveTree = false;
+        Qt::WindowModality modality = Qt::NonModal;
+        QWidget *parent = nullptr;
+        QString preselected;
+        bool ticked = false;
+        QString videoPath;
+    } seen;
+    const AnswerNextModal answer([&](QWidget *box) {
+        auto *dialog = qobject_cast<FolderDialog *>(box);
+        if (!dialog)
+            return;
+        seen.title = dialog->windowTitle();
+        const auto *text = dialog->findChild<QLabel *>("FolderDialogText");
+        const auto *tree = dialog->findChild<QTreeView *>("FolderTree");
+        if (text && tree) {
+            seen.text = text->text();
+            seen.textAboveTree = text->isVisible() && text->geometry().bottom() < tree->geometry().top();
+        }
+        seen.modality = dialog->windowModality();
+        seen.parent = dialog->parentWidget();
+        seen.preselected = dialog->folder();
         // Play goes on behind the dialog, in the library folder, where there are no frames.
         const qint32 before = m_window->state().CurrentFrame;
-        QTRY_VERIFY(m_window->state().CurrentFrame >= before + 3);
-        QCOMPARE(m_window->state().VideoPath, nativeSave());
+        seen.ticked = QTest::qWaitFor([&] { return m_window->state().CurrentFrame >= before + 3; });
+        seen.videoPath = m_window->state().VideoPath;
 
-        if (choose) {
-            auto *name = dialog->findChild<QLineEdit *>("fileNameEdit");
-            QVERIFY(name);
-            name->setText(clip);
-            QTest::keyClick(name, Qt::Key_Return);
-        } else {
-            QTest::keyClick(dialog, Qt::Key_Escape);
-        }
-        answered = true;
+        answerFolderDialog(dialog, choose ? std::optional<QString>(clip) : std::nullopt);
     });
     child<QAction>("Load1")->trigger();
-    QVERIFY(answered);
     QVERIFY(!QApplication::activeModalWidget());
 
+    QCOMPARE(seen.title, "Select Directory");
+    QCOMPARE(seen.text, "Select Directory");
+    QVERIFY(seen.textAboveTree);
+    QCOMPARE(seen.modality, Qt::ApplicationModal);
+    QCOMPARE(seen.parent, m_window.get());
+    QCOMPARE(seen.preselected + QDir::separator(), nativeSave());
+    QVERIFY(seen.ticked);
+    QCOMPARE(seen.videoPath, nativeSave());
     if (choose) {
         QCOMPARE(m_window->state().VideoPath, QDir::toNativeSeparators(clip) + QDir::separator());
         QVERIFY(TestFrames::shows(picture(), 0));
@@ -545,8 +598,25 @@ void tst_LibraryClicks::realFolderDialog()
         QCOMPARE(m_window->state().VideoPath, m_window->state().AppPath + "temp" + QDir::separator());
         QVERIFY(TestFrames::shows(picture(), 1));
     }
-    QVERIFY(child<QTimer>("TimerPlay")->isActive());
+    QVERIFY(m_window->player()->isPlaying());
     QVERIFY(m_window->errors.isEmpty());
+}
+
+// The program keeps nothing between runs: choosing a folder, or not, writes no file,
+// not even the folder dialog's history.
+void tst_LibraryClicks::folderDialogWritesNothing()
+{
+    QVERIFY(TestFrames::writeFrames(save() + "/2006/run3", 0, 1));
+    QVERIFY(showWindow());
+    m_window->realDialog = true;
+    const QString run3 = nativeSave() + "2006" + QDir::separator() + "run3" + QDir::separator();
+    for (const bool choose : {false, true}) {
+        const AnswerNextModal answer([&](QWidget *box) { answerFolderDialog(box, choose ? std::optional<QString>(run3) : std::nullopt); });
+        child<QAction>("Load1")->trigger();
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(m_window->state().VideoPath, choose ? run3 : m_window->state().AppPath + "temp" + QDir::separator());
+        QCOMPARE(entriesBelow(m_home.path()), QStringList());
+    }
 }
 
 QTEST_MAIN(tst_LibraryClicks)

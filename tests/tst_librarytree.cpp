@@ -1,12 +1,16 @@
 #include "foldernameorder.h"
 #include "librarytree.h"
+#include "testframes.h"
 #include "testlibrary.h"
+#include "videofolders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -98,14 +102,18 @@ class tst_LibraryTree : public QObject
 private slots:
     void nameOrder_data();
     void nameOrder();
+    void nameOrderIgnoresTheListingOrder();
     void reading_data();
     void reading();
-    void equalNamesListedOnce();
+    void caseTwinsAllListed();
     void missingOrEmptyLibrary_data();
     void missingOrEmptyLibrary();
     void glyphsExpansionAndEditing();
     void readingBelowAnItem();
     void selectedPathFollowsCaptions();
+    void folderOfATreeItem_data();
+    void folderOfATreeItem();
+    void onlyAFolderWithFrameZeroOpens();
     void links_data();
     void links();
     void unreadableFolders();
@@ -123,14 +131,17 @@ void tst_LibraryTree::nameOrder_data()
     QTest::addColumn<QStringList>("expected");
 
     QTest::newRow("case ignored") << "en_US" << QStringList{"b", "A", "c"} << QStringList{"A", "b", "c"};
-    QTest::newRow("first of equal names kept") << "en_US" << QStringList{"run", "B", "RUN", "Run"} << QStringList{"B", "run"};
-    QTest::newRow("other case first") << "en_US" << QStringList{"RUN", "run"} << QStringList{"RUN"};
-    QTest::newRow("accents differ") << "en_US" << QStringList{"resume", "résumé", "Resume"} << QStringList{"resume", "résumé"};
+    QTest::newRow("case twins all kept, small letters first") << "en_US" << QStringList{"RUN", "B", "run", "Run"} << QStringList{"B", "run", "Run", "RUN"};
+    QTest::newRow("accents before case") << "en_US" << QStringList{"résumé", "Resume", "resume"} << QStringList{"resume", "Resume", "résumé"};
+    // The same name composed and decomposed: two folders on Linux, compared equal by collation.
+    QTest::newRow("two spellings of one name") << "en_US" << QStringList{"caf\u00e9", "cafe\u0301"} << QStringList{"cafe\u0301", "caf\u00e9"};
     QTest::newRow("digits as text") << "en_US" << QStringList{"run10", "run9", "run1"} << QStringList{"run1", "run10", "run9"};
     QTest::newRow("umlaut with its letter in German") << "de_DE" << QStringList{"Zug", "Äpfel", "Apfel", "Birne"}
                                                       << QStringList{"Apfel", "Äpfel", "Birne", "Zug"};
     QTest::newRow("umlaut after z in Swedish") << "sv_SE" << QStringList{"Zug", "Äpfel", "Apfel", "Birne"}
                                                << QStringList{"Apfel", "Birne", "Zug", "Äpfel"};
+    QTest::newRow("C locale: the neutral order, not code points") << "C" << QStringList{"Zebra", "\u00c4pfel", "apfel", "Apfel"}
+                                                                  << QStringList{"apfel", "Apfel", "\u00c4pfel", "Zebra"};
     QTest::newRow("none") << "en_US" << QStringList{} << QStringList{};
 }
 
@@ -140,6 +151,27 @@ void tst_LibraryTree::nameOrder()
     QFETCH(QStringList, names);
     QFETCH(QStringList, expected);
     QCOMPARE(FolderNameOrder(QLocale(locale)).sorted(names), expected);
+}
+
+// Every order the folder search may return the names in gives the same tree: with
+// enough names the sort runs its long-list code, where equal names change places.
+void tst_LibraryTree::nameOrderIgnoresTheListingOrder()
+{
+    QStringList names;
+    for (const QString &stem : QStringList{"clip", "run", "take", "day"}) {
+        for (const QString &spelled : QStringList{stem, stem.toUpper(), stem.left(1).toUpper() + stem.mid(1)})
+            names << spelled << spelled + "2";
+    }
+    QVERIFY(names.size() > 16);
+    const FolderNameOrder order(QLocale(QStringLiteral("en_US")));
+    const QStringList expected = order.sorted(names);
+    QCOMPARE(expected.size(), names.size());
+    QCOMPARE(expected.mid(0, 3), QStringList({"clip", "Clip", "CLIP"}));
+    for (int round = 0; round < 20; ++round) {
+        std::reverse(names.begin(), names.end());
+        std::rotate(names.begin(), names.begin() + 5, names.end());
+        QCOMPARE(order.sorted(names), expected);
+    }
 }
 
 void tst_LibraryTree::reading_data()
@@ -169,19 +201,11 @@ void tst_LibraryTree::reading()
     QCOMPARE(library.read(), expected);
 }
 
-void tst_LibraryTree::equalNamesListedOnce()
+void tst_LibraryTree::caseTwinsAllListed()
 {
     Library library;
     QVERIFY(library.build({"dup/one", "DUP/two", "Dup/three", "other"}));
-    const QStringList paths = library.read();
-
-    // Which spelling stays depends on the order the folder search returns them in.
-    QCOMPARE(paths.size(), 3);
-    QCOMPARE(paths.last(), "other");
-    QVERIFY2(paths[0].compare("dup", Qt::CaseInsensitive) == 0, qPrintable(paths[0]));
-    const QString below = paths[1].section('/', 1);
-    QVERIFY(QStringList({"one", "two", "three"}).contains(below));
-    QCOMPARE(paths[1], paths[0] + '/' + below);
+    QCOMPARE(library.read(), QStringList({"dup", "dup/one", "Dup", "Dup/three", "DUP", "DUP/two", "other"}));
 }
 
 void tst_LibraryTree::missingOrEmptyLibrary_data()
@@ -250,6 +274,43 @@ void tst_LibraryTree::selectedPathFollowsCaptions()
 
     run3->setText(0, "x");
     QCOMPARE(SelectedPath(run3), QString("2006") + QDir::separator() + "x");
+}
+
+void tst_LibraryTree::folderOfATreeItem_data()
+{
+    const QString sep = QDir::separator();
+    QTest::addColumn<QString>("appPath");
+    QTest::addColumn<QString>("itemPath");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("top level") << "/opt/tavrel/" << "2006" << "/opt/tavrel/save/2006/";
+    QTest::newRow("below") << "/opt/tavrel/" << "2006" + sep + "run3" << "/opt/tavrel/save/2006/run3/";
+    QTest::newRow("spaces and signs as they are") << "/a b/" << " x & y " << "/a b/save/ x & y /";
+    QTest::newRow("an edited caption is taken as it reads") << "/app/" << "2006" + sep + "x" << "/app/save/2006/x/";
+}
+
+void tst_LibraryTree::folderOfATreeItem()
+{
+    QFETCH(QString, appPath);
+    QFETCH(QString, itemPath);
+    QFETCH(QString, folder);
+    QCOMPARE(treeItemFolder(QDir::toNativeSeparators(appPath), itemPath), QDir::toNativeSeparators(folder));
+}
+
+void tst_LibraryTree::onlyAFolderWithFrameZeroOpens()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const auto folder = [&dir](const char *name) { return QDir::toNativeSeparators(dir.filePath(name)) + QDir::separator(); };
+    QVERIFY(TestFrames::writeFrames(dir.filePath("clip"), 0, 0));
+    QVERIFY(TestFrames::writeFrames(dir.filePath("from one"), 1, 2));
+    QVERIFY(TestFrames::writeFrameBytes(dir.filePath("zero padded"), 7, "x"));
+    QVERIFY(QFile::rename(dir.filePath("zero padded/picture7.jpg"), dir.filePath("zero padded/picture00.jpg")));
+    QVERIFY(QDir().mkpath(dir.filePath("a folder named like frame 0/picture0.jpg")));
+    QVERIFY(holdsFrameZero(folder("clip")));
+    QVERIFY(!holdsFrameZero(folder("from one")));
+    QVERIFY(!holdsFrameZero(folder("zero padded")));
+    QVERIFY(!holdsFrameZero(folder("a folder named like frame 0")));
+    QVERIFY(!holdsFrameZero(folder("nothing here")));
 }
 
 void tst_LibraryTree::links_data()

@@ -1,10 +1,15 @@
 #include "accesskeys.h"
 #include "frameview.h"
 #include "mainform.h"
-#include "shownwindow.h"
 #include "messagetexts.h"
+#include "modalanswer.h"
+#include "player.h"
+#include "sessionendquestion.h"
+#include "shownwindow.h"
+#include "testframes.h"
 
 #include <QAction>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -25,14 +30,39 @@ Q_DECLARE_METATYPE(Answer)
 
 namespace {
 
-// Answers the next modal box from inside its own event loop.
-void answerNextBox(Answer answer)
+// What a message box showed before it was answered.
+struct SeenBox
 {
-    QTimer::singleShot(0, [answer] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        QVERIFY(box);
-        answer(box);
-    });
+    bool seen = false;
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool yesIsDefault = false;
+};
+
+// Notes what the next message box shows, then answers it; the checks come after it closed.
+class AnswerNextBox : public AnswerNextModal
+{
+public:
+    AnswerNextBox(SeenBox &seen, Answer answer)
+        : AnswerNextModal([&seen, answer](QWidget *widget) {
+            auto *box = qobject_cast<QMessageBox *>(widget);
+            if (!box)
+                return;
+            seen.seen = true;
+            seen.title = box->windowTitle();
+            seen.text = box->text();
+            seen.icon = box->icon();
+            seen.yesIsDefault = box->defaultButton() && box->defaultButton() == box->button(QMessageBox::Yes);
+            answer(box);
+        })
+    {
+    }
+};
+
+void clickNo(QMessageBox *box)
+{
+    box->button(QMessageBox::No)->click();
 }
 
 }
@@ -57,7 +87,12 @@ private slots:
     void closeConfirmation();
     void exitAsksToo();
     void playGoesOnWhileTheConfirmationIsOpen();
+    void logOff_data();
+    void logOff();
+    void restoredFromTheTaskBarIsNoNewStart();
     void aboutBox();
+    void wrappableText_data();
+    void wrappableText();
     void errorBoxText_data();
     void errorBoxText();
     void accessKeys_data();
@@ -230,62 +265,164 @@ void tst_MainWindow::closeConfirmation()
 {
     QFETCH(Answer, answer);
     QFETCH(bool, closes);
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    answerNextBox([&](QMessageBox *box) {
-        text = box->text();
-        icon = box->icon();
-        QCOMPARE(box->defaultButton(), box->button(QMessageBox::Yes));
-        answer(box);
-    });
+    SeenBox seen;
+    const AnswerNextBox seenAnswer(seen, answer);
     QCOMPARE(m_window->close(), closes);
-    QCOMPARE(text, QStringLiteral("Do you realy want to close the Videoplayer Demo?"));
-    QCOMPARE(icon, QMessageBox::Question);
+    QVERIFY(seen.seen);
+    QCOMPARE(seen.text, QStringLiteral("Do you realy want to close the Videoplayer Demo?"));
+    QCOMPARE(seen.icon, QMessageBox::Question);
+    QVERIFY(seen.yesIsDefault);
     QCOMPARE(m_window->isVisible(), !closes);
 }
 
 void tst_MainWindow::exitAsksToo()
 {
-    bool asked = false;
-    answerNextBox([&](QMessageBox *box) {
-        asked = true;
-        box->button(QMessageBox::No)->click();
-    });
+    SeenBox seen;
+    const AnswerNextBox seenAnswer(seen, clickNo);
     m_window->findChild<QAction *>("Exit1")->trigger();
-    QVERIFY(asked);
+    QVERIFY(seen.seen);
     QVERIFY(m_window->isVisible());
 }
 
 void tst_MainWindow::playGoesOnWhileTheConfirmationIsOpen()
 {
-    auto *timer = m_window->findChild<QTimer *>("TimerPlay");
-    QTest::keyClick(m_window.get(), Qt::Key_0, Qt::KeypadModifier);
-    QVERIFY(timer->isActive());
-    answerNextBox([&](QMessageBox *box) {
+    m_window.press(Qt::Key_0);
+    QVERIFY(m_window->player()->isPlaying());
+    bool ticked = false;
+    SeenBox seen;
+    const AnswerNextBox seenAnswer(seen, [&](QMessageBox *box) {
         // Ticks keep coming while the question waits.
-        QTRY_VERIFY(m_window->state().CurrentFrame >= 2);
-        box->button(QMessageBox::No)->click();
+        ticked = QTest::qWaitFor([&] { return m_window->state().CurrentFrame >= 2; });
+        clickNo(box);
     });
     QVERIFY(!m_window->close());
-    QVERIFY(timer->isActive());
+    QVERIFY(seen.seen);
+    QVERIFY(ticked);
+    QVERIFY(m_window->player()->isPlaying());
+}
+
+void tst_MainWindow::logOff_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<bool>("sessionQuits"); // false: another program cancels the log-off
+    QTest::newRow("No keeps the session from ending") << false << false;
+    QTest::newRow("Yes, then the session's quit closes without asking again") << true << true;
+    QTest::newRow("Yes, log-off cancelled elsewhere: the next close asks again") << true << false;
+}
+
+void tst_MainWindow::logOff()
+{
+    QFETCH(bool, yes);
+    QFETCH(bool, sessionQuits);
+    auto *sessionEnd = m_window->findChild<SessionEndQuestion *>();
+    QVERIFY(sessionEnd);
+    SeenBox atLogOff;
+    const AnswerNextBox atLogOffAnswer(atLogOff, [yes](QMessageBox *box) { box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click(); });
+    const bool mayEnd = sessionEnd->sessionEnding();
+    QVERIFY(atLogOff.seen);
+    QCOMPARE(atLogOff.text, QStringLiteral("Do you realy want to close the Videoplayer Demo?"));
+    QCOMPARE(mayEnd, yes);
+    QVERIFY(m_window->isVisible());
+
+    SeenBox later;
+    const AnswerNextBox laterAnswer(later, clickNo);
+    if (sessionQuits) {
+        // What the session manager does once every program agreed: the application quits.
+        QEvent quit(QEvent::Quit);
+        QCoreApplication::sendEvent(qApp, &quit);
+        // A quit outside QApplication::exec() leaves every later event loop quitting at
+        // once; a run of exec() of its own clears that for the tests after this one.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(); });
+        QCoreApplication::exec();
+        QVERIFY(!m_window->isVisible());
+    } else {
+        QVERIFY(!m_window->close());
+        QVERIFY(m_window->isVisible());
+    }
+    QCOMPARE(later.seen, !sessionQuits);
+}
+
+void tst_MainWindow::restoredFromTheTaskBarIsNoNewStart()
+{
+    const QString clip = m_window.filePath("clip");
+    QVERIFY(TestFrames::writeFrames(clip, 0, 1));
+    QVERIFY(QDir().mkpath(m_window.filePath("save/2006")));
+    const QString folder = QDir::toNativeSeparators(clip) + QDir::separator();
+    m_window->player()->OpenVideo(folder);
+    QVERIFY(TestFrames::shows(m_window.display(), 0));
+
+    m_window->showMinimized();
+    QTRY_VERIFY(m_window->isMinimized());
+    m_window->showNormal();
+    QTRY_VERIFY(!m_window->isMinimized());
+    QVERIFY(m_window->isVisible());
+    // Neither the player nor the display nor the tree started over.
+    QCOMPARE(m_window->state().VideoPath, folder);
+    QVERIFY(TestFrames::shows(m_window.display(), 0));
+    QCOMPARE(child<QTreeWidget>("TreeView1")->topLevelItemCount(), 0);
 }
 
 void tst_MainWindow::aboutBox()
 {
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    answerNextBox([&](QMessageBox *box) {
-        text = box->text();
-        icon = box->icon();
-        box->accept();
-    });
+    SeenBox seen;
+    const AnswerNextBox seenAnswer(seen, [](QMessageBox *box) { box->accept(); });
     m_window->N1Click();
-    QCOMPARE(icon, QMessageBox::Information);
-    const QStringList lines = text.split('\n');
-    QVERIFY(lines.size() >= 5);
+    QVERIFY(seen.seen);
+    QCOMPARE(seen.title, QStringLiteral("Tavrel"));
+    QCOMPARE(seen.icon, QMessageBox::Information);
+    const QStringList lines = seen.text.split('\n');
+    QCOMPARE(lines.size(), 5);
     QCOMPARE(lines[0], QStringLiteral("Tavrel - Version 2006"));
     QCOMPARE(lines[1], QString(34, '-'));
     QCOMPARE(lines[2], QString());
+
+    // The owner's notice: the copyright as the licence file states it, and the licence named.
+    QFile licence(QStringLiteral(TAVREL_LICENSE));
+    QVERIFY(licence.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList licenceLines = QString::fromUtf8(licence.readAll()).split('\n');
+    QCOMPARE(licenceLines.value(0), QStringLiteral("MIT License"));
+    QVERIFY2(licenceLines.contains(lines[3]), qPrintable(lines[3]));
+    QVERIFY2(lines[4].contains(QStringLiteral("MIT License")) && lines[4].contains(QStringLiteral("LICENSE")), qPrintable(lines[4]));
+}
+
+void tst_MainWindow::wrappableText_data()
+{
+    const QString hint(QChar(0x200b));
+    const auto everywhere = [&hint](const QString &run) {
+        QString result;
+        for (const QChar c : run)
+            result += QString(c) + hint;
+        return result;
+    };
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    const QString longest(MaxUnbrokenRun, 'n');
+    const QString tooLong(MaxUnbrokenRun + 1, 'n');
+    QTest::newRow("a path of short names stays as it is")
+        << "/home/user/save/2006/run3/picture5.jpg: Not a JPEG file: starts with 0x54 0x68."
+        << "/home/user/save/2006/run3/picture5.jpg: Not a JPEG file: starts with 0x54 0x68.";
+    QTest::newRow("a run that still fits") << "/save/" + longest + "/picture5.jpg" << "/save/" + longest + "/picture5.jpg";
+    QTest::newRow("a run one longer") << "/save/" + tooLong + "/picture5.jpg" << "/save/" + everywhere(tooLong) + "/picture5.jpg";
+    QTest::newRow("backslashes and spaces end runs too") << "C:\\" + tooLong + " x" << "C:\\" + everywhere(tooLong) + " x";
+    // A letter with its accent and an emoji are one character each: no break inside them.
+    const QString accented = QString("e\u0301").repeated(MaxUnbrokenRun);
+    QString accentedHinted;
+    for (int i = 0; i < MaxUnbrokenRun; ++i)
+        accentedHinted += QString("e\u0301") + hint;
+    QTest::newRow("accents stay on their letters") << accented << accentedHinted;
+    const QString clapper = QStringLiteral("\U0001F3AC");
+    QString clappers, clappersHinted;
+    for (int i = 0; i < 20; ++i) {
+        clappers += clapper;
+        clappersHinted += clapper + hint;
+    }
+    QTest::newRow("emoji stay whole") << clappers << clappersHinted;
+}
+
+void tst_MainWindow::wrappableText()
+{
+    QFETCH(QString, text);
+    QTEST(::wrappableText(text), "shown");
 }
 
 void tst_MainWindow::errorBoxText_data()

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "demolibrary.h"
 #include "framedecoder.h"
 #include "framenaming.h"
 
@@ -100,6 +101,7 @@ class TestMakeDemo : public QObject
 
 private slots:
     void initTestCase();
+    void toolLaysTheLibrary();
     void layout();
     void frameNumbers_data();
     void frameNumbers();
@@ -109,22 +111,50 @@ private slots:
     void picturesDiffer();
     void needsExactlyOneFolder_data();
     void needsExactlyOneFolder();
-    void keepsAnExistingLibraryUnlessForced();
+    void layingAgainKeepsOtherFiles();
 
 private:
     QTemporaryDir m_dir;
     QString m_app;
+    QStringList m_reported;
 };
+
+// Small frames: the library's layout, numbering and pictures are what is tested here;
+// toolLaysTheLibrary runs the tool itself once, at its real frame size.
+const QSize SmallFrames(64, 48);
 
 void TestMakeDemo::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     // A folder that does not exist yet, as in a fresh build tree.
     m_app = m_dir.filePath(QStringLiteral("app"));
-    const Run run = runMakeDemo({m_app});
+    const auto error = layDemoLibrary(m_app, [this](const QString &line) { m_reported << line; }, SmallFrames);
+    QVERIFY2(!error, qPrintable(error.value_or(QString())));
+    QVERIFY2(m_reported.join('\n').contains(QStringLiteral("save/2006/run3/")), qPrintable(m_reported.join('\n')));
+    QVERIFY(m_reported.join('\n').contains(QStringLiteral("temp/")));
+}
+
+// The program as a build script starts it: into a fresh folder, then refusing to lay
+// the library a second time over the first without --force.
+void TestMakeDemo::toolLaysTheLibrary()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString app = dir.filePath(QStringLiteral("build/app"));
+    const Run run = runMakeDemo({app});
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.out.contains(QStringLiteral("save/2006/run3/")), qPrintable(run.out));
-    QVERIFY2(run.out.contains(QStringLiteral("temp/")), qPrintable(run.out));
+    QCOMPARE(framesIn(app + QStringLiteral("/save/2006/run3")), range(LowestFrame, 549));
+    QImage decoded;
+    QCOMPARE(decodeFile(app + QStringLiteral("/save/2006/run3/picture0.jpg"), decoded), std::nullopt);
+    QCOMPARE(decoded.size(), DemoFrameSize);
+
+    const QString removed = app + QStringLiteral("/temp/picture0.jpg");
+    QVERIFY(QFile::remove(removed));
+    const Run refused = runMakeDemo({app});
+    QCOMPARE(refused.exitCode, 1);
+    QVERIFY2(refused.err.contains(QStringLiteral("--force")), qPrintable(refused.err));
+    QVERIFY(!QFileInfo::exists(removed));
 }
 
 void TestMakeDemo::layout()
@@ -194,7 +224,7 @@ void TestMakeDemo::frameFiles()
     const std::optional<QString> error = decodeFile(path, decoded);
     if (picture) {
         QVERIFY2(!error, qPrintable(error.value_or(QString())));
-        QCOMPARE(decoded.size(), QSize(640, 480));
+        QCOMPARE(decoded.size(), SmallFrames);
         QCOMPARE(decoded.format(), QImage::Format_RGB32);
     } else {
         QVERIFY(error);
@@ -249,7 +279,7 @@ void TestMakeDemo::needsExactlyOneFolder()
     QVERIFY(QDir(dir.path()).isEmpty());
 }
 
-void TestMakeDemo::keepsAnExistingLibraryUnlessForced()
+void TestMakeDemo::layingAgainKeepsOtherFiles()
 {
     const QString removed = m_app + QStringLiteral("/save/2006/run3/picture0.jpg");
     const QString mine = m_app + QStringLiteral("/save/mine.txt");
@@ -258,13 +288,8 @@ void TestMakeDemo::keepsAnExistingLibraryUnlessForced()
     QVERIFY(own.open(QIODevice::WriteOnly));
     own.close();
 
-    const Run refused = runMakeDemo({m_app});
-    QCOMPARE(refused.exitCode, 1);
-    QVERIFY2(refused.err.contains(QStringLiteral("--force")), qPrintable(refused.err));
-    QVERIFY(!QFileInfo::exists(removed));
-
-    const Run forced = runMakeDemo({QStringLiteral("--force"), m_app});
-    QCOMPARE(forced.exitCode, 0);
+    // What --force does: the demo's own files are written again, other files stay.
+    QCOMPARE(layDemoLibrary(m_app, [](const QString &) {}, SmallFrames), std::nullopt);
     QVERIFY(QFileInfo::exists(removed));
     QVERIFY(QFileInfo::exists(mine));
 }

@@ -1,5 +1,7 @@
 #include "frameview.h"
 #include "mainform.h"
+#include "modalanswer.h"
+#include "player.h"
 #include "shownwindow.h"
 #include "testframes.h"
 
@@ -13,6 +15,11 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <functional>
+
+using Opener = std::function<void(TFormMain *)>;
+Q_DECLARE_METATYPE(Opener)
 
 // The step and play commands through the real window: buttons, keypad keys and ticks.
 class tst_PlayerCommands : public QObject
@@ -29,20 +36,13 @@ private slots:
     void keyReachesTheFocusedControlToo();
     void buttonsAndKeysRunTheSameCommands_data();
     void buttonsAndKeysRunTheSameCommands();
-    void guardsAtTheirBounds();
-    void lastFrameFromAnywhere();
-    void setAndPlayStopsAt536();
-    void playAfterLastFrameStopsAtOnce();
     void playStopsByItself();
-    void playTwiceKeepsTheRhythm();
-    void openVideoWhileFirstFrameIsSet();
-    void gapKeepsTheLastPicture();
     void textFrameReachesTheErrorBox();
-    void recordCountMovesTwentySecondsForward();
+    void keysAimedAtOtherWindowsDoNotStep_data();
+    void keysAimedAtOtherWindowsDoNotStep();
 
 private:
     void openClip(int first, int last);
-    void setFirstFrameAt(int frame);
 
     ShownWindow m_window;
     QString m_clip;
@@ -62,15 +62,7 @@ void tst_PlayerCommands::openClip(int first, int last)
 {
     m_clip = m_window.filePath(QStringLiteral("clip"));
     QVERIFY(TestFrames::writeFrames(m_clip, first, last));
-    m_window->OpenVideo(QDir::toNativeSeparators(m_clip) + QDir::separator());
-}
-
-// Steps forward from frame 0 with keypad 6, then sets the first frame with keypad 5.
-void tst_PlayerCommands::setFirstFrameAt(int frame)
-{
-    for (int i = 0; i < frame; ++i)
-        m_window.press(Qt::Key_6);
-    m_window.press(Qt::Key_5);
+    m_window->player()->OpenVideo(QDir::toNativeSeparators(m_clip) + QDir::separator());
 }
 
 void tst_PlayerCommands::keysWorkBeforeAnyVideo()
@@ -160,86 +152,10 @@ void tst_PlayerCommands::buttonsAndKeysRunTheSameCommands()
     }
 }
 
-void tst_PlayerCommands::guardsAtTheirBounds()
-{
-    openClip(0, 0);
-    for (int i = 0; i < 20; ++i)
-        m_window.press(Qt::Key_4);
-    QCOMPARE(m_window.showText(), QStringLiteral("Show: -20"));
-    m_window->findChild<QLabel *>("LPlay")->setText(QStringLiteral("untouched"));
-    m_window.press(Qt::Key_4);
-    QCOMPARE(m_window->state().CurrentFrame, -20);
-    QCOMPARE(m_window.playText(), QStringLiteral("untouched"));
-
-    m_window.press(Qt::Key_3);
-    m_window.press(Qt::Key_6);
-    QCOMPARE(m_window->state().CurrentFrame, 549);
-    m_window.press(Qt::Key_2);
-    QCOMPARE(m_window->state().CurrentFrame, 50);
-    m_window.press(Qt::Key_8);
-    QCOMPARE(m_window->state().CurrentFrame, 50);
-
-    m_window.press(Qt::Key_3);
-    for (int i = 0; i < 50; ++i)
-        m_window.press(Qt::Key_4);
-    QCOMPARE(m_window->state().CurrentFrame, 499);
-    m_window.press(Qt::Key_2);
-    QCOMPARE(m_window->state().CurrentFrame, 499);
-    m_window.press(Qt::Key_6);
-    m_window.press(Qt::Key_2);
-    QCOMPARE(m_window->state().CurrentFrame, 1);
-}
-
-void tst_PlayerCommands::lastFrameFromAnywhere()
-{
-    openClip(0, 0);
-    setFirstFrameAt(40);
-    m_window.press(Qt::Key_3);
-    QCOMPARE(m_window.showText(), QStringLiteral("Show: 549"));
-    QCOMPARE(m_window.playText(), QStringLiteral("Play: 510"));
-}
-
-void tst_PlayerCommands::setAndPlayStopsAt536()
-{
-    openClip(530, 536);
-    auto *timer = m_window->findChild<QTimer *>("TimerPlay");
-    setFirstFrameAt(37);
-    QCOMPARE(m_window.playText(), QStringLiteral("Play: 1"));
-    QCOMPARE(m_window->state().FirstFrame, 37);
-
-    m_window.press(Qt::Key_0);
-    QVERIFY(timer->isActive());
-    timer->stop(); // the ticks are driven by hand from here
-    for (int tick = 1; tick <= 499; ++tick)
-        m_window->TimerPlayTimer();
-    QCOMPARE(m_window.showText(), QStringLiteral("Show: 536"));
-    QCOMPARE(m_window.playText(), QStringLiteral("Play: 500"));
-    QVERIFY(TestFrames::shows(m_window.display(), 536));
-
-    timer->start();
-    m_window->TimerPlayTimer();
-    QVERIFY(!timer->isActive());
-    QCOMPARE(m_window->state().CurrentFrame, 536);
-}
-
-void tst_PlayerCommands::playAfterLastFrameStopsAtOnce()
-{
-    openClip(0, 0);
-    setFirstFrameAt(37);
-    m_window.press(Qt::Key_3);
-    m_window.press(Qt::Key_0);
-    m_window->TimerPlayTimer();
-    QVERIFY(!m_window->findChild<QTimer *>("TimerPlay")->isActive());
-    QCOMPARE(m_window.showText(), QStringLiteral("Show: 549"));
-    QCOMPARE(m_window.playText(), QStringLiteral("Play: 513"));
-}
-
 void tst_PlayerCommands::playStopsByItself()
 {
     openClip(0, 0);
     auto *timer = m_window->findChild<QTimer *>("TimerPlay");
-    QCOMPARE(timer->interval(), 40);
-    QCOMPARE(timer->timerType(), Qt::PreciseTimer);
     // Close to the end of the clip, so that the real timer has only a few ticks to run.
     for (int i = 0; i < 496; ++i)
         m_window->bRightClick();
@@ -252,46 +168,6 @@ void tst_PlayerCommands::playStopsByItself()
     QTRY_VERIFY_WITH_TIMEOUT(!timer->isActive(), 5000);
     QCOMPARE(m_window.showText(), QStringLiteral("Show: 499"));
     QCOMPARE(m_window.playText(), QStringLiteral("Play: 500"));
-}
-
-void tst_PlayerCommands::playTwiceKeepsTheRhythm()
-{
-    auto *timer = m_window->findChild<QTimer *>("TimerPlay");
-    m_window.press(Qt::Key_0);
-    const int id = timer->timerId();
-    m_window.press(Qt::Key_0);
-    // Starting again would have given the timer a new id and a fresh 40 ms.
-    QCOMPARE(timer->timerId(), id);
-    m_window.press(Qt::Key_Period);
-    QVERIFY(!timer->isActive());
-    m_window.press(Qt::Key_0);
-    m_window.press(Qt::Key_Comma);
-    QVERIFY(!timer->isActive());
-}
-
-void tst_PlayerCommands::openVideoWhileFirstFrameIsSet()
-{
-    openClip(0, 0);
-    setFirstFrameAt(40);
-    m_window->OpenVideo(QDir::toNativeSeparators(m_clip) + QDir::separator());
-    QCOMPARE(m_window.playText(), QStringLiteral("Play: 1"));
-    QCOMPARE(m_window.showText(), QStringLiteral("Show: 40"));
-    QCOMPARE(m_window->state().FirstFrame, 40);
-    m_window.press(Qt::Key_6);
-    QCOMPARE(m_window.playText(), QStringLiteral("Play: -38"));
-}
-
-void tst_PlayerCommands::gapKeepsTheLastPicture()
-{
-    openClip(0, 10);
-    for (int i = 0; i < 10; ++i)
-        m_window.press(Qt::Key_6);
-    QVERIFY(TestFrames::shows(m_window.display(), 10));
-    m_window.press(Qt::Key_6);
-    QCOMPARE(m_window.showText(), QStringLiteral("Show: 11"));
-    QCOMPARE(m_window.playText(), QStringLiteral("Play: 12"));
-    QVERIFY(TestFrames::shows(m_window.display(), 10));
-    QVERIFY(!QApplication::activeModalWidget());
 }
 
 void tst_PlayerCommands::textFrameReachesTheErrorBox()
@@ -310,6 +186,9 @@ void tst_PlayerCommands::textFrameReachesTheErrorBox()
     QCOMPARE(box->windowTitle(), QStringLiteral("Tavrel"));
     QCOMPARE(box->icon(), QMessageBox::Critical);
     QCOMPARE(box->text(), QDir::toNativeSeparators(m_clip + "/picture5.jpg") + ": Not a JPEG file: starts with 0x70 0x69.");
+    // A keypad key aimed at the box is the box's, not the player's.
+    QTest::keyClick(box, Qt::Key_6, Qt::KeypadModifier);
+    QCOMPARE(m_window->state().CurrentFrame, 5);
     box->button(QMessageBox::Ok)->click();
     QTRY_VERIFY(!QApplication::activeModalWidget());
 
@@ -318,26 +197,36 @@ void tst_PlayerCommands::textFrameReachesTheErrorBox()
     QVERIFY(TestFrames::shows(m_window.display(), 6));
 }
 
-void tst_PlayerCommands::recordCountMovesTwentySecondsForward()
+void tst_PlayerCommands::keysAimedAtOtherWindowsDoNotStep_data()
 {
-    auto *record = m_window->findChild<QLabel *>("RecordPanel");
-    QVERIFY(TestFrames::writeFrames(m_window.filePath("temp"), 499, 500));
-    m_window.press(Qt::Key_8);
-    QCOMPARE(m_window->state().CurrentFrame, 0);
+    QTest::addColumn<Opener>("open");
+    QTest::newRow("close question") << Opener([](TFormMain *window) { window->close(); });
+    QTest::newRow("about box") << Opener([](TFormMain *window) { window->N1Click(); });
+    QTest::newRow("folder dialog") << Opener([](TFormMain *window) { window->Load1Click(); });
+}
 
-    openClip(0, 0);
-    QVERIFY(TestFrames::writeFrames(m_clip, 549, 549));
-    m_window->OpenVideo(QDir::toNativeSeparators(m_clip) + QDir::separator());
-    QCOMPARE(record->text(), QStringLiteral("Record: 550"));
-    for (int i = 0; i < 50; ++i)
-        m_window.press(Qt::Key_6);
-    m_window.press(Qt::Key_8);
-    QCOMPARE(m_window.showText(), QStringLiteral("Show: 549"));
-    QVERIFY(TestFrames::shows(m_window.display(), 549));
-    m_window.press(Qt::Key_2);
-    m_window.press(Qt::Key_6);
-    m_window.press(Qt::Key_8);
-    QCOMPARE(m_window->state().CurrentFrame, 51);
+void tst_PlayerCommands::keysAimedAtOtherWindowsDoNotStep()
+{
+    QFETCH(Opener, open);
+    QVERIFY(TestFrames::writeFrames(m_window.filePath("temp"), 0, 3));
+    QString answered;
+    qint32 frameWhileOpen = -1;
+    bool playingWhileOpen = true;
+    const AnswerNextModal answer([&](QWidget *box) {
+        answered = QString::fromLatin1(box->metaObject()->className());
+        QWidget *target = box->focusWidget() ? box->focusWidget() : box;
+        QTest::keyClick(target, Qt::Key_6, Qt::KeypadModifier);
+        QTest::keyClick(target, Qt::Key_0, Qt::KeypadModifier);
+        frameWhileOpen = m_window->state().CurrentFrame;
+        playingWhileOpen = m_window->player()->isPlaying();
+        QTest::keyClick(target, Qt::Key_Escape);
+    });
+    open(m_window.get());
+    QVERIFY(!answered.isEmpty());
+    QCOMPARE(frameWhileOpen, 0);
+    QVERIFY(!playingWhileOpen);
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(m_window.showText(), QStringLiteral("Show: 0"));
 }
 
 QTEST_MAIN(tst_PlayerCommands)

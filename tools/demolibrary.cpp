@@ -3,7 +3,6 @@
 #include "demopainter.h"
 #include "framenaming.h"
 #include "jpegwriter.h"
-#include "playerstate.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +13,6 @@
 
 namespace {
 
-constexpr QSize FrameSize(640, 480);
 constexpr int Quality = 85;
 
 struct FrameRange
@@ -71,15 +69,6 @@ QString clipTitle(const DemoClip &clip)
     return folder.split(QLatin1Char('/')).join(QStringLiteral(" / "));
 }
 
-// The player's own naming, so that the demo's files are exactly the ones it looks for.
-QString frameFile(const QString &folder, qint32 frame)
-{
-    PlayerState state;
-    state.VideoPath = folder + QLatin1Char('/');
-    state.PictureExt = QLatin1String(FrameExt);
-    return FramePath(state, frame);
-}
-
 std::optional<QString> writeText(const QString &path, const QByteArray &text)
 {
     QFile file(path);
@@ -88,7 +77,7 @@ std::optional<QString> writeText(const QString &path, const QByteArray &text)
     return std::nullopt;
 }
 
-std::optional<QString> writeClip(const QString &root, const DemoClip &clip, int *written)
+std::optional<QString> writeClip(const QString &root, const DemoClip &clip, QSize frameSize, int *written)
 {
     const QString folder = root + QLatin1Char('/') + clip.folder;
     if (!QDir().mkpath(folder))
@@ -96,12 +85,13 @@ std::optional<QString> writeClip(const QString &root, const DemoClip &clip, int 
 
     const qint32 first = clip.frames.front().first;
     const qint32 last = clip.frames.back().last;
-    const DemoPainter painter(FrameSize, {clip.top, clip.bottom, clip.accent, clipTitle(clip), contentText(clip)}, first, last);
+    const DemoPainter painter(frameSize, {clip.top, clip.bottom, clip.accent, clipTitle(clip), contentText(clip)}, first, last);
     JpegOptions options;
     options.quality = Quality;
     for (const FrameRange &range : clip.frames) {
         for (qint32 frame = range.first; frame <= range.last; ++frame) {
-            const QString path = frameFile(folder, frame);
+            // The player's own naming, so that the demo's files are exactly the ones it looks for.
+            const QString path = FramePath(folder + QLatin1Char('/'), frame);
             if (frame == clip.textFrame) {
                 const QByteArray text = QStringLiteral("This file stands where frame %1 belongs, but it holds text, not a JPEG picture.\n").arg(frame).toUtf8();
                 if (std::optional<QString> error = writeText(path, text))
@@ -115,12 +105,12 @@ std::optional<QString> writeClip(const QString &root, const DemoClip &clip, int 
     return std::nullopt;
 }
 
-QByteArray readmeText(const QList<DemoClip> &clips)
+QByteArray readmeText(const QList<DemoClip> &clips, QSize frameSize)
 {
     QString text = QStringLiteral(
         "This folder holds no frames, so clicking it in the tree opens nothing; "
         "neither does clicking 2006 or 2007, which hold only clip folders.\n\n"
-        "The demo clips, each a folder of frames picture<N>.jpg of 640 x 480 pixels:\n");
+        "The demo clips, each a folder of frames picture<N>.jpg of %1 x %2 pixels:\n").arg(frameSize.width()).arg(frameSize.height());
     for (const DemoClip &clip : clips)
         text += QStringLiteral("  %1  %2\n").arg(clip.folder.leftJustified(20), contentText(clip));
     return text.toUtf8();
@@ -128,12 +118,12 @@ QByteArray readmeText(const QList<DemoClip> &clips)
 
 }
 
-std::optional<QString> layDemoLibrary(const QString &folder, const std::function<void(const QString &)> &report)
+std::optional<QString> layDemoLibrary(const QString &folder, const std::function<void(const QString &)> &report, QSize frameSize)
 {
     const QList<DemoClip> clips = demoClips();
     for (const DemoClip &clip : clips) {
         int written = 0;
-        if (std::optional<QString> error = writeClip(folder, clip, &written))
+        if (std::optional<QString> error = writeClip(folder, clip, frameSize, &written))
             return error;
         report(QStringLiteral("%1  %2 files, %3").arg((clip.folder + QLatin1Char('/')).leftJustified(20)).arg(written).arg(contentText(clip)));
     }
@@ -142,7 +132,7 @@ std::optional<QString> layDemoLibrary(const QString &folder, const std::function
     if (!QDir().mkpath(folder + QLatin1Char('/') + notes))
         return QStringLiteral("Could not create the folder %1").arg(QDir::toNativeSeparators(folder + QLatin1Char('/') + notes));
     const QString readme = notes + QStringLiteral("/readme.txt");
-    if (std::optional<QString> error = writeText(folder + QLatin1Char('/') + readme, readmeText(clips)))
+    if (std::optional<QString> error = writeText(folder + QLatin1Char('/') + readme, readmeText(clips, frameSize)))
         return error;
     report(readme);
     return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -11,5 +12,7 @@
 // of "temp" that the player steps through before a clip is opened. Writes nothing
 // outside `folder`; overwrites its own files and leaves any other file alone.
 // `report` receives one line for each folder or file written. Returns why it
-// stopped, if it could not write something.
-std::optional<QString> layDemoLibrary(const QString &folder, const std::function<void(const QString &)> &report);
+// stopped, if it could not write something. Tests lay the same library with small frames.
+inline constexpr QSize DemoFrameSize(640, 480);
+std::optional<QString> layDemoLibrary(const QString &folder, const std::function<void(const QString &)> &report,
+                                      QSize frameSize = DemoFrameSize);

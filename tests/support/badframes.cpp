@@ -167,7 +167,6 @@ QList<Case> undecodable()
         {"empty file", {}, "Empty input file"},
         {"text file", "This is a text file, not a picture.\n", "Not a JPEG file: starts with 0x54 0x68"},
         {"cut off in its header", good.left(sof + 6), "Premature end of JPEG file"},
-        {"junk after the start marker", good.left(2) + "JUNKJUNK" + good.mid(2), "Corrupt JPEG data: 8 extraneous bytes before marker 0xe0"},
         {"nine components", withComponentCount(good, 9), "Unsupported number of colour components: 9"},
         {"eleven components", withComponentCount(good, 11), "Too many color components: 11, max 10"},
         {"unknown marker", good.left(2) + QByteArray::fromHex("ffde00040000") + good.mid(2), "Unsupported marker type 0xde"},
@@ -186,6 +185,28 @@ QList<Case> undecodable()
          "Picture of 7000 x 5700 pixels needs more working memory than a frame may use (256 MB)"},
         {"2112 scans", jpegOf(texturedPicture({64, 48}), manyScans), "JPEG image has more than 100 scans"},
         {"sequential scan repeated 150 times", repeated, "JPEG image has more than 100 scans"},
+    };
+}
+
+QList<Case> headerWarnings(const QByteArray &good)
+{
+    QByteArray jfif2 = good;
+    const qsizetype app0 = markerOffset(good, 0xe0);
+    jfif2[app0 + 4 + 5] = char(2); // the major version after "JFIF\0"
+
+    const qsizetype sof = frameHeaderOffset(good);
+    // An Adobe segment whose colour transform code no version of the format knows.
+    const QByteArray adobe = QByteArray::fromHex("ffee000e") + "Adobe" + QByteArray::fromHex("006400000000" "07");
+    // An ICC segment numbered 0 of 0, which no profile can be.
+    const QByteArray icc = QByteArray::fromHex("ffe20014") + QByteArray("ICC_PROFILE", 12) + QByteArray::fromHex("0000") + "icc!";
+    return {
+        {"unknown JFIF revision", jfif2, "Warning: unknown JFIF revision number 2.01"},
+        {"junk after the start marker", good.left(2) + "JUNKJUNK" + good.mid(2), "Corrupt JPEG data: 8 extraneous bytes before marker 0xe0"},
+        {"junk before the frame header", good.left(sof) + "JUNK" + good.mid(sof), "Corrupt JPEG data: 4 extraneous bytes before marker 0xc0"},
+        // In place of the JFIF segment, which would settle the colour space before the Adobe one.
+        {"unknown Adobe colour transform", good.left(2) + adobe + good.mid(app0 + 2 + segmentLength(good, app0)),
+         "Unknown Adobe color transform code 7"},
+        {"bogus ICC segment", good.left(2) + icc + good.mid(2), QString()},
     };
 }
 

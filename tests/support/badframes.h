@@ -37,6 +37,10 @@ struct Case
 // Files that no frame may be decoded from, with the decoder's reason for each.
 QList<Case> undecodable();
 
+// A good JPEG given header segments that libjpeg warns about although the picture
+// decodes whole; `reason` is the warning, if libjpeg gives one.
+QList<Case> headerWarnings(const QByteArray &good);
+
 // Things named like a frame file that are not a plain readable file.
 enum class NotPlain { Folder, NamedPipe, Device, Unreadable };
 

@@ -1,0 +1,40 @@
+# What a user downloads, made by cpack in the build folder (see README.md):
+#   <package>-<version>-linux-<processor>.tar.gz  the program's folder, to unpack anywhere;
+#       add-menu-entry in it puts the program into its user's menu
+#   <package>_<version>_<architecture>.deb  the same folder in TAVREL_SYSTEM_FOLDER, with the
+#       desktop entry, icons and metainfo for every user, and the libraries it needs as
+#       dependencies
+if(NOT UNIX OR APPLE)
+    return()
+endif()
+
+string(TOLOWER ${PROJECT_NAME} package)
+set(CPACK_GENERATOR TGZ DEB)
+set(CPACK_PACKAGE_NAME ${package})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "The Tavrel developers")
+set(CPACK_PACKAGE_CONTACT "The Tavrel developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${TAVREL_SUMMARY})
+set(CPACK_PACKAGE_DESCRIPTION
+    "A player for clips stored as folders of numbered JPEG frames. Pick a clip from the tree "
+    "of folders below its folder save, step through it frame by frame or in 20-second jumps, "
+    "mark a first frame and play 500 frames from it at 25 frames per second.")
+string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION video)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt's Wayland plugin: without it the player runs through XWayland, where the compositor
+# cannot match its window to the desktop entry by the application ID.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+
+# Read by cpack for each generator (packagelayout.cmake).
+set(CPACK_TAVREL_BUILD_DIR ${CMAKE_BINARY_DIR})
+set(CPACK_TAVREL_PROJECT ${PROJECT_NAME})
+set(CPACK_TAVREL_SYSTEM_FOLDER ${TAVREL_SYSTEM_FOLDER})
+set(CPACK_TAVREL_ARCHIVE_NAME ${package}-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/packagelayout.cmake)
+
+include(CPack)

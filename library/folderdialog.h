@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QDialog>
+
+#include <optional>
+
+class QFileSystemModel;
+class QLineEdit;
+class QPushButton;
+class QTreeView;
+
+// The folder choice of File > Load: the text "Select Directory" above a tree of the
+// file system's folders, a line to type a folder into, OK and Cancel. Application-modal.
+// Unlike Qt's file dialog it keeps no history between runs: it writes no settings.
+class FolderDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit FolderDialog(QWidget *parent = nullptr);
+
+    // Opens the tree at `folder` and selects it, if it is a folder; otherwise nothing is selected.
+    void preselect(const QString &folder);
+
+    // The folder chosen, with native separators; empty while none is.
+    QString folder() const;
+
+    // Shows the dialog and waits: the chosen folder, or nothing when it was cancelled.
+    static std::optional<QString> choose(QWidget *parent, const QString &preselected);
+
+private:
+    void showSelection();
+    void updateOk();
+
+    QFileSystemModel *m_model;
+    QTreeView *m_tree;
+    QLineEdit *m_path;
+    QPushButton *m_ok;
+};

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Makes both packages with cpack from a build and checks what they hold: the archive the
+# program's folder with an empty save/ and temp/ and the script for the menu; the Debian
+# package the same folder in the system folder, where every user may add clips, with the
+# desktop files below /usr and the libraries it needs as dependencies.
+# Usage: packages.sh <build folder> <application id> <system folder> <version> <icon size>...
+set -euo pipefail
+build=$1
+id=$2
+system=$3
+version=$4
+shift 4
+sizes=("$@")
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+cpack --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1 || {
+    cat "$work/cpack.log"
+    echo "FAIL: cpack" >&2
+    exit 1
+}
+archives=("$work"/*.tar.gz)
+debs=("$work"/*.deb)
+[ ${#archives[@]} -eq 1 ] && [ -f "${archives[0]}" ] || { ls "$work"; echo "FAIL: no single archive" >&2; exit 1; }
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { ls "$work"; echo "FAIL: no single .deb" >&2; exit 1; }
+echo "made $(basename "${archives[0]}") and $(basename "${debs[0]}")"
+
+# Each entry of a listing as "<mode> <path>[ -> <target>]".
+entries() {
+    awk '{ $2 = ""; $3 = ""; $4 = ""; $5 = ""; print }' | tr -s ' '
+}
+expect() {
+    local listing=$1 pattern=$2
+    grep -qxE -- "$pattern" "$listing" || fail "$(basename "$listing" .list) has no entry matching: $pattern"
+}
+refuse() {
+    local listing=$1 pattern=$2
+    if grep -qE -- "$pattern" "$listing"; then
+        fail "$(basename "$listing" .list) should not hold: $(grep -E -- "$pattern" "$listing" | head -n 1)"
+    fi
+}
+icons() {
+    local listing=$1 share=$2
+    for size in "${sizes[@]}"; do
+        expect "$listing" "-rw-r--r-- $share/icons/hicolor/${size}x$size/apps/$id\.png"
+    done
+    expect "$listing" "-rw-r--r-- $share/icons/hicolor/scalable/apps/$id\.svg"
+}
+
+archive=$work/archive.list
+tar -tvzf "${archives[0]}" | entries >"$archive"
+top=$(basename "${archives[0]}" .tar.gz)
+[[ $top == *-$version-* ]] || fail "the archive's name $top lacks the version $version"
+expect "$archive" "-rwxr-xr-x $top/tavrel"
+expect "$archive" "drwxr-xr-x $top/save/"
+expect "$archive" "drwxr-xr-x $top/temp/"
+refuse "$archive" " $top/(save|temp)/."
+expect "$archive" "-rw-r--r-- $top/README\.md"
+expect "$archive" "-rw-r--r-- $top/LICENSE"
+expect "$archive" "-rw-r--r-- $top/docs/screenshot\.png"
+expect "$archive" "-rwxr-xr-x $top/add-menu-entry"
+expect "$archive" "-rw-r--r-- $top/share/applications/$id\.desktop"
+icons "$archive" "$top/share"
+refuse "$archive" " $top/(bin|usr|share/metainfo)/"
+
+deb=$work/deb.list
+dpkg-deb --contents "${debs[0]}" | entries >"$deb"
+expect "$deb" "-rwxr-xr-x \.$system/tavrel"
+expect "$deb" "drwxrwxrwt \.$system/save/"
+expect "$deb" "drwxrwxrwt \.$system/temp/"
+expect "$deb" "-rw-r--r-- \.$system/README\.md"
+expect "$deb" "-rw-r--r-- \.$system/LICENSE"
+refuse "$deb" "add-menu-entry"
+expect "$deb" "lrwxrwxrwx \./usr/bin/tavrel -> $system/tavrel"
+expect "$deb" "-rw-r--r-- \./usr/share/applications/$id\.desktop"
+expect "$deb" "-rw-r--r-- \./usr/share/metainfo/$id\.metainfo\.xml"
+package=$(dpkg-deb --field "${debs[0]}" Package)
+expect "$deb" "-rw-r--r-- \./usr/share/doc/$package/copyright"
+icons "$deb" "\./usr/share"
+
+depends=$(dpkg-deb --field "${debs[0]}" Depends)
+echo "Depends: $depends"
+for library in libc6 libjpeg62-turbo libqt6core6 libqt6gui6 libqt6widgets6 libstdc\\+\\+6; do
+    grep -qE "(^|, )$library( |,|$)" <<<"$depends" || fail "Depends lacks $library"
+done
+[ "$(dpkg-deb --field "${debs[0]}" Version)" = "$version" ] || fail "the package's version is not $version"
+dpkg-deb --field "${debs[0]}" Package Version Architecture Recommends
+
+[ "$failures" -eq 0 ] || exit 1
+echo "both packages hold what they should"

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "player.h"
+
+#include <QImage>
+#include <QStringList>
+
+#include <memory>
+
+class QTimer;
+
+// A Player working from a folder of the test's, with everything it says recorded:
+// the counters as the window would show them, the picture on show, and the failures.
+class PlayerProbe
+{
+public:
+    explicit PlayerProbe(const QString &appPath, QSize cover = {649, 531});
+
+    Player &player() { return *m_player; }
+    const PlayerState &state() const { return m_player->state(); }
+    QTimer *timer() const;
+
+    // Opens <appPath>/<name>/ as the video.
+    void open(const QString &name);
+
+    QString showText = QStringLiteral("Show: 0");
+    QString playText = QStringLiteral("Play: 0");
+    QString recordText = QStringLiteral("Record: 0");
+    int controlsEnabled = 0;
+    int framesShown = 0;
+    QImage picture;     // a copy of the last frame decoded
+    QStringList errors; // in the order they came
+    QStringList said;   // every signal in order, as "show", "play", "record", "controls", "frame", "failed"
+
+private:
+    std::unique_ptr<Player> m_player;
+    QString m_appPath;
+};

@@ -1,0 +1,339 @@
+#include "player.h"
+#include "playerprobe.h"
+#include "testframes.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using Command = void (Player::*)();
+Q_DECLARE_METATYPE(Command)
+
+// The player on its own: commands, guards, the play timer, opening a video and what
+// it says to the window, in which order.
+class tst_Player : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startsInTemp();
+    void failedGuardSaysNothing_data();
+    void failedGuardSaysNothing();
+    void lastFrameFromAnywhere();
+    void setAndPlayStopsAt536();
+    void playAfterLastFrameStopsAtOnce();
+    void playTwiceKeepsTheRhythm();
+    void stepWhilePlayingMovesThePlayOn();
+    void openVideoWhileFirstFrameIsSet();
+    void openVideoLeavesTheTimerAlone();
+    void gapKeepsTheLastPicture();
+    void failedFrameEndsTheStepAfterTheCounters();
+    void failedFrameZeroKeepsThePlayText();
+    void playGoesOnAfterAFailedTick();
+    void recordCountMovesTwentySecondsForward();
+    void folderDialogPaths();
+
+private:
+    QString clip() const { return m_dir->filePath(QStringLiteral("clip")); }
+    void openClip(int first, int last);
+    void goTo(int frame);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<PlayerProbe> m_probe;
+};
+
+void tst_Player::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_probe = std::make_unique<PlayerProbe>(m_dir->path());
+}
+
+void tst_Player::cleanup()
+{
+    m_probe.reset();
+    m_dir.reset();
+}
+
+void tst_Player::openClip(int first, int last)
+{
+    QVERIFY(TestFrames::writeFrames(clip(), first, last));
+    m_probe->open(QStringLiteral("clip"));
+}
+
+// Steps with next or previous from wherever the player is to `frame`.
+void tst_Player::goTo(int frame)
+{
+    while (m_probe->state().CurrentFrame < frame)
+        m_probe->player().next();
+    while (m_probe->state().CurrentFrame > frame)
+        m_probe->player().previous();
+    QCOMPARE(m_probe->state().CurrentFrame, frame);
+}
+
+void tst_Player::startsInTemp()
+{
+    const PlayerState &state = m_probe->state();
+    const QString appPath = QDir::toNativeSeparators(m_dir->path()) + QDir::separator();
+    QCOMPARE(state.AppPath, appPath);
+    QCOMPARE(state.VideoPath, appPath + "temp" + QDir::separator());
+    QCOMPARE(state.PictureExt, QStringLiteral(".jpg"));
+    QCOMPARE(state.JumpFrames, 499);
+    QVERIFY(!m_probe->player().isPlaying());
+
+    // Before any video the commands already step through "temp".
+    QVERIFY(TestFrames::writeFrames(m_dir->filePath("temp"), 0, 3));
+    m_probe->player().next();
+    m_probe->player().next();
+    QCOMPARE(m_probe->showText, QStringLiteral("Show: 2"));
+    QCOMPARE(m_probe->playText, QStringLiteral("Play: 3"));
+    QVERIFY(TestFrames::shows(m_probe->picture, 2));
+    QCOMPARE(m_probe->controlsEnabled, 0);
+
+    m_probe->player().ResetPlayer();
+    QCOMPARE(state.CurrentFrame, 2);
+}
+
+void tst_Player::failedGuardSaysNothing_data()
+{
+    QTest::addColumn<int>("frame");
+    QTest::addColumn<Command>("command");
+    QTest::newRow("previous at -20") << -20 << &Player::previous;
+    QTest::newRow("next at 549") << 549 << &Player::next;
+    QTest::newRow("20 s back at 499") << 499 << &Player::back20;
+    QTest::newRow("20 s forward in a short clip") << 10 << &Player::forward20;
+}
+
+void tst_Player::failedGuardSaysNothing()
+{
+    QFETCH(int, frame);
+    QFETCH(Command, command);
+    openClip(0, 0);
+    goTo(frame);
+    m_probe->said.clear();
+    (m_probe->player().*command)();
+    QCOMPARE(m_probe->state().CurrentFrame, frame);
+    QCOMPARE(m_probe->said, QStringList());
+}
+
+void tst_Player::lastFrameFromAnywhere()
+{
+    openClip(0, 0);
+    goTo(40);
+    m_probe->player().setFirst();
+    m_probe->player().last();
+    QCOMPARE(m_probe->showText, QStringLiteral("Show: 549"));
+    QCOMPARE(m_probe->playText, QStringLiteral("Play: 510"));
+    m_probe->player().first();
+    QCOMPARE(m_probe->showText, QStringLiteral("Show: 40"));
+    QCOMPARE(m_probe->playText, QStringLiteral("Play: 1"));
+}
+
+void tst_Player::setAndPlayStopsAt536()
+{
+    openClip(530, 536);
+    goTo(37);
+    m_probe->said.clear();
+    m_probe->player().setFirst();
+    // Set neither reloads the picture nor touches "Show:".
+    QCOMPARE(m_probe->said, QStringList{"play"});
+    QCOMPARE(m_probe->playText, QStringLiteral("Play: 1"));
+    QCOMPARE(m_probe->state().FirstFrame, 37);
+
+    m_probe->player().play();
+    QVERIFY(m_probe->player().isPlaying());
+    m_probe->timer()->stop(); // the ticks are driven by hand from here
+    for (int tick = 1; tick <= 499; ++tick)
+        m_probe->player().TimerPlayTimer();
+    QCOMPARE(m_probe->showText, QStringLiteral("Show: 536"));
+    QCOMPARE(m_probe->playText, QStringLiteral("Play: 500"));
+    QVERIFY(TestFrames::shows(m_probe->picture, 536));
+
+    m_probe->timer()->start();
+    m_probe->said.clear();
+    m_probe->player().TimerPlayTimer();
+    QVERIFY(!m_probe->player().isPlaying());
+    QCOMPARE(m_probe->state().CurrentFrame, 536);
+    QCOMPARE(m_probe->said, QStringList());
+}
+
+void tst_Player::playAfterLastFrameStopsAtOnce()
+{
+    openClip(0, 0);
+    goTo(37);
+    m_probe->player().setFirst();
+    m_probe->player().last();
+    m_probe->player().play();
+    m_probe->said.clear();
+    m_probe->player().TimerPlayTimer();
+    QVERIFY(!m_probe->player().isPlaying());
+    QCOMPARE(m_probe->said, QStringList());
+    QCOMPARE(m_probe->showText, QStringLiteral("Show: 549"));
+    QCOMPARE(m_probe->playText, QStringLiteral("Play: 513"));
+}
+
+void tst_Player::playTwiceKeepsTheRhythm()
+{
+    QTimer *timer = m_probe->timer();
+    QCOMPARE(timer->intervalAsDuration(), PlayInterval);
+    QCOMPARE(timer->timerType(), Qt::PreciseTimer);
+    m_probe->player().play();
+    // Once part of the interval has gone, a second play must not start a fresh 40 ms.
+    // No event is processed between the two checks, so no tick can come between them.
+    QTRY_VERIFY(timer->remainingTime() <= 20);
+    m_probe->player().play();
+    QVERIFY(timer->isActive());
+    QVERIFY(timer->remainingTime() <= 20);
+    m_probe->player().pause();
+    QVERIFY(!m_probe->player().isPlaying());
+}
+
+void tst_Player::stepWhilePlayingMovesThePlayOn()
+{
+    openClip(0, 20);
+    m_probe->player().play();
+    m_probe->timer()->stop();
+    m_probe->timer()->start();
+    m_probe->player().next();
+    m_probe->player().next();
+    m_probe->player().TimerPlayTimer();
+    QCOMPARE(m_probe->state().CurrentFrame, 3);
+    QVERIFY(m_probe->player().isPlaying());
+    QVERIFY(TestFrames::shows(m_probe->picture, 3));
+}
+
+void tst_Player::openVideoWhileFirstFrameIsSet()
+{
+    openClip(0, 0);
+    goTo(40);
+    m_probe->player().setFirst();
+    m_probe->said.clear();
+    m_probe->open(QStringLiteral("clip"));
+    QCOMPARE(m_probe->said, QStringList({"record", "controls", "frame", "play"}));
+    QCOMPARE(m_probe->playText, QStringLiteral("Play: 1"));
+    QCOMPARE(m_probe->showText, QStringLiteral("Show: 40"));
+    QCOMPARE(m_probe->state().FirstFrame, 40);
+    QCOMPARE(m_probe->state().CurrentFrame, 0);
+    m_probe->player().next();
+    QCOMPARE(m_probe->playText, QStringLiteral("Play: -38"));
+}
+
+void tst_Player::openVideoLeavesTheTimerAlone()
+{
+    openClip(0, 3);
+    m_probe->player().play();
+    m_probe->open(QStringLiteral("clip"));
+    QVERIFY(m_probe->player().isPlaying());
+    m_probe->player().pause();
+    m_probe->open(QStringLiteral("clip"));
+    QVERIFY(!m_probe->player().isPlaying());
+}
+
+void tst_Player::gapKeepsTheLastPicture()
+{
+    openClip(0, 10);
+    goTo(10);
+    QVERIFY(TestFrames::shows(m_probe->picture, 10));
+    const int shown = m_probe->framesShown;
+    m_probe->player().next();
+    QCOMPARE(m_probe->showText, QStringLiteral("Show: 11"));
+    QCOMPARE(m_probe->playText, QStringLiteral("Play: 12"));
+    QCOMPARE(m_probe->framesShown, shown);
+    QVERIFY(m_probe->errors.isEmpty());
+
+    // A folder without any frame opens all the same.
+    QVERIFY(QDir().mkpath(m_dir->filePath("empty")));
+    m_probe->said.clear();
+    m_probe->open(QStringLiteral("empty"));
+    QCOMPARE(m_probe->said, QStringList({"record", "controls", "play"}));
+    QCOMPARE(m_probe->playText, QStringLiteral("Play: 1"));
+    QCOMPARE(m_probe->showText, QStringLiteral("Show: 11"));
+}
+
+void tst_Player::failedFrameEndsTheStepAfterTheCounters()
+{
+    openClip(0, 6);
+    QVERIFY(TestFrames::writeFrameBytes(clip(), 5, "picture five is text\n"));
+    goTo(4);
+    m_probe->said.clear();
+    m_probe->player().next();
+    QCOMPARE(m_probe->said, QStringList({"show", "play", "failed"}));
+    QCOMPARE(m_probe->showText, QStringLiteral("Show: 5"));
+    QCOMPARE(m_probe->playText, QStringLiteral("Play: 6"));
+    QCOMPARE(m_probe->errors, QStringList{QDir::toNativeSeparators(clip() + "/picture5.jpg") + ": Not a JPEG file: starts with 0x70 0x69"});
+    QVERIFY(TestFrames::shows(m_probe->picture, 4));
+    QCOMPARE(m_probe->state().CurrentFrame, 5);
+
+    m_probe->player().next();
+    QCOMPARE(m_probe->showText, QStringLiteral("Show: 6"));
+    QVERIFY(TestFrames::shows(m_probe->picture, 6));
+}
+
+void tst_Player::failedFrameZeroKeepsThePlayText()
+{
+    openClip(1, 3);
+    QVERIFY(TestFrames::writeFrameBytes(clip(), 0, "not a picture"));
+    goTo(2);
+    m_probe->said.clear();
+    m_probe->open(QStringLiteral("clip"));
+    // The failure ends the opening where it stands: the label keeps its text.
+    QCOMPARE(m_probe->said, QStringList({"record", "controls", "failed"}));
+    QCOMPARE(m_probe->playText, QStringLiteral("Play: 3"));
+    QCOMPARE(m_probe->state().CurrentFrame, 0);
+    QVERIFY(TestFrames::shows(m_probe->picture, 2));
+}
+
+void tst_Player::playGoesOnAfterAFailedTick()
+{
+    openClip(0, 4);
+    QVERIFY(TestFrames::writeFrameBytes(clip(), 2, "bad"));
+    m_probe->player().play();
+    m_probe->timer()->stop();
+    m_probe->timer()->start();
+    for (int tick = 0; tick < 3; ++tick)
+        m_probe->player().TimerPlayTimer();
+    QCOMPARE(m_probe->errors.size(), 1);
+    QVERIFY(m_probe->player().isPlaying());
+    QCOMPARE(m_probe->showText, QStringLiteral("Show: 3"));
+    QVERIFY(TestFrames::shows(m_probe->picture, 3));
+}
+
+void tst_Player::recordCountMovesTwentySecondsForward()
+{
+    // Nothing is opened yet: "temp" has no count, so 20 s forward never moves.
+    QVERIFY(TestFrames::writeFrames(m_dir->filePath("temp"), 499, 500));
+    m_probe->player().forward20();
+    QCOMPARE(m_probe->state().CurrentFrame, 0);
+
+    QVERIFY(TestFrames::writeFrames(clip(), 0, 0));
+    QVERIFY(TestFrames::writeFrames(clip(), 549, 549));
+    m_probe->open(QStringLiteral("clip"));
+    QCOMPARE(m_probe->recordText, QStringLiteral("Record: 550"));
+    goTo(50);
+    m_probe->player().forward20();
+    QCOMPARE(m_probe->showText, QStringLiteral("Show: 549"));
+    QVERIFY(TestFrames::shows(m_probe->picture, 549));
+    m_probe->player().back20();
+    m_probe->player().next();
+    m_probe->player().forward20();
+    QCOMPARE(m_probe->state().CurrentFrame, 51);
+}
+
+void tst_Player::folderDialogPaths()
+{
+    const QString appPath = m_probe->state().AppPath;
+    m_probe->player().lookInLibrary();
+    QCOMPARE(m_probe->state().VideoPath, appPath + "save" + QDir::separator());
+    m_probe->player().lookInTemp();
+    QCOMPARE(m_probe->state().VideoPath, appPath + "temp" + QDir::separator());
+    QCOMPARE(m_probe->said, QStringList());
+}
+
+QTEST_MAIN(tst_Player)
+#include "tst_player.moc"
