@@ -79,7 +79,7 @@ void TFormMain::connectPlayer()
     connect(m_player, &Player::playTextChanged, this, &TFormMain::setPlayText);
     connect(m_player, &Player::recordTextChanged, RecordPanel, &QLabel::setText);
     connect(m_player, &Player::controlsEnabled, this, &TFormMain::enableControls);
-    connect(m_player, &Player::frameDecoded, Image1, &FrameView::showFrame);
+    connect(m_player, &Player::frameReady, Image1, &FrameView::showFrame);
     connect(m_player, &Player::failed, this, &TFormMain::showError);
     connect(Image1, &FrameView::coverSizeChanged, m_player, &Player::setCoverSize);
 }

@@ -4,6 +4,7 @@
 #include "shownwindow.h"
 #include "messagetexts.h"
 #include "permissions.h"
+#include "player.h"
 #include "testframes.h"
 
 #include <QApplication>
@@ -138,6 +139,9 @@ void tst_FrameErrors::notAPlainFileInTheWindow()
     const FilePermissionsEnforced permissions;
     if (!permissions.active())
         QSKIP("Running as root without the right to drop root's file access: every file is readable");
+    // Capabilities belong to a thread: workers started before the drop would read the file.
+    m_window->player()->setDecodeAhead(false);
+    m_window->player()->setDecodeAhead(true);
     stepOntoTheBadFrame(reason);
 }
 

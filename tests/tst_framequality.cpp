@@ -1,10 +1,11 @@
 #include "framedecoder.h"
 #include "frameloader.h"
+#include "framepreparer.h"
 #include "framestretcher.h"
-#include "frameview.h"
 #include "jpegwriter.h"
 #include "movingscene.h"
 #include "picturequality.h"
+#include "testframes.h"
 
 #include <QPainter>
 #include <QTemporaryDir>
@@ -52,18 +53,16 @@ private slots:
     void displayMatchesFullSizeDecode();
     void filterMatchesQtSmoothTransform_data();
     void filterMatchesQtSmoothTransform();
-    void showingFramesKeepsTheirMemory();
+    void preparingFramesKeepsTheirMemory();
 
 private:
     QTemporaryDir m_dir;
-    FrameView m_view;
     QImage m_decoded;
 };
 
 void tst_FrameQuality::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    m_view.resize(DisplaySize);
 }
 
 void tst_FrameQuality::displayMatchesFullSizeDecode_data()
@@ -99,20 +98,23 @@ void tst_FrameQuality::displayMatchesFullSizeDecode()
     file.close();
 
     FrameLoader loader;
-    const FrameLoader::Result result = loader.load(path, m_view.coverSize(), m_decoded);
+    const FrameLoader::Result result = loader.load(path, DisplaySize, m_decoded);
     QCOMPARE(result.status, FrameLoader::Status::Loaded);
     QCOMPARE(m_decoded.size(), decoded);
     QCOMPARE(m_decoded.format(), grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
-    m_view.showFrame(m_decoded);
-    QCOMPARE(m_view.picture().size(), DisplaySize);
+
+    PreparedFrame shown;
+    FramePreparer().prepare(path, DisplaySize, shown);
+    QCOMPARE(shown.status, FrameLoader::Status::Loaded);
+    QCOMPARE(shown.picture.size(), DisplaySize);
 
     const QImage reference = fullSizeOnTheDisplay(jpeg);
     QVERIFY(!reference.isNull());
-    const double fidelity = psnr(m_view.picture(), reference);
+    const double fidelity = psnr(shown.picture, reference);
     if (fidelity < MinimumPsnr)
         QFAIL(qPrintable(QStringLiteral("PSNR %1 dB, below %2 dB").arg(fidelity, 0, 'f', 1).arg(MinimumPsnr)));
     if (grey)
-        QVERIFY(isGrey(m_view.picture()));
+        QVERIFY(isGrey(shown.picture));
 }
 
 void tst_FrameQuality::filterMatchesQtSmoothTransform_data()
@@ -152,27 +154,32 @@ void tst_FrameQuality::filterMatchesQtSmoothTransform()
         QVERIFY(isGrey(ours));
 }
 
-void tst_FrameQuality::showingFramesKeepsTheirMemory()
+// Frames are prepared in the same memory one after another, but never in a picture
+// that is still held elsewhere, as the one on show is.
+void tst_FrameQuality::preparingFramesKeepsTheirMemory()
 {
-    FrameView view;
-    view.resize(DisplaySize);
-    FrameLoader loader;
+    FramePreparer preparer;
     const MovingScene scene(QSize(1280, 720));
-    QImage picture;
-    const uchar *decoded = nullptr;
-    const uchar *shown = nullptr;
-    for (int frame = 0; frame < 3; ++frame) {
-        const QString path = m_dir.filePath(QStringLiteral("picture%1.jpg").arg(frame));
-        QVERIFY(writeJpeg(path, scene.frame(frame)));
-        QCOMPARE(loader.load(path, view.coverSize(), picture).status, FrameLoader::Status::Loaded);
-        view.showFrame(picture);
-        if (frame == 0) {
-            decoded = picture.constBits();
-            shown = view.picture().constBits();
-        }
-        QCOMPARE(picture.constBits(), decoded);
-        QCOMPARE(view.picture().constBits(), shown);
+    PreparedFrame frame;
+    const uchar *memory = nullptr;
+    for (int number = 0; number < 3; ++number) {
+        const QString path = m_dir.filePath(QStringLiteral("picture%1.jpg").arg(number));
+        QVERIFY(writeJpeg(path, scene.frame(number)));
+        preparer.prepare(path, DisplaySize, frame);
+        QCOMPARE(frame.status, FrameLoader::Status::Loaded);
+        if (number == 0)
+            memory = frame.picture.constBits();
+        QCOMPARE(frame.picture.constBits(), memory);
     }
+
+    const QImage onShow = frame.picture;
+    const QImage before = onShow.copy();
+    const QString path = m_dir.filePath(QStringLiteral("picture9.jpg"));
+    QVERIFY(writeJpeg(path, TestFrames::pictureOf(9, {1280, 720})));
+    preparer.prepare(path, DisplaySize, frame);
+    QVERIFY(frame.picture.constBits() != onShow.constBits());
+    QCOMPARE(onShow, before);
+    QVERIFY(TestFrames::shows(frame.picture, 9));
 }
 
 QTEST_MAIN(tst_FrameQuality)
