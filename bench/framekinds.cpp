@@ -85,6 +85,8 @@ bool writeFrameSequences(const QString &root, const std::vector<FrameKind> &kind
             const QString folder = framesFolder(root, kinds[k]);
             for (int number = distinct; number < total; ++number) {
                 std::error_code error;
+                // A folder kept from an earlier run gets its links anew.
+                std::filesystem::remove(framePath(folder, number), error);
                 std::filesystem::create_hard_link(framePath(folder, number % distinct), framePath(folder, number), error);
                 if (error && !std::filesystem::copy_file(framePath(folder, number % distinct), framePath(folder, number), error))
                     return false;

@@ -77,12 +77,8 @@ std::optional<PreparedFrame> DecodeAhead::take(const QString &path, QSize cover)
     });
     if (job == m_jobs.end())
         return std::nullopt;
-    if (job->state == Job::State::Waiting) {
-        // Quicker done on the asking thread than after whatever the workers are on.
-        keep(std::move(job->frame.picture));
-        m_jobs.erase(job);
-        return std::nullopt;
-    }
+    // A job not started yet is the first a worker starts next: waiting for it keeps the
+    // decoding, and the memory it takes, on the workers.
     m_jobDone.wait(lock, [&] { return job->state == Job::State::Done; });
     PreparedFrame frame = std::move(job->frame);
     m_jobs.erase(job);
@@ -105,6 +101,14 @@ QImage DecodeAhead::spare()
     QImage picture = std::move(m_spare.back());
     m_spare.pop_back();
     return picture;
+}
+
+void DecodeAhead::waitUntilReady()
+{
+    std::unique_lock lock(m_mutex);
+    m_jobDone.wait(lock, [&] {
+        return std::all_of(m_jobs.begin(), m_jobs.end(), [](const Job &j) { return j.state == Job::State::Done; });
+    });
 }
 
 void DecodeAhead::keep(QImage picture)
@@ -137,10 +141,10 @@ void DecodeAhead::work()
         if (job->dropped) {
             keep(std::move(frame.picture));
             m_jobs.erase(job);
-            continue;
+        } else {
+            job->frame = std::move(frame);
+            job->state = Job::State::Done;
         }
-        job->frame = std::move(frame);
-        job->state = Job::State::Done;
         m_jobDone.notify_all();
     }
 }

@@ -33,8 +33,8 @@ public:
     // they will be asked for; jobs for any others are dropped.
     void want(const std::vector<QString> &paths, QSize cover);
 
-    // The frame prepared for `path` at `cover`, once its worker is done with it. Nothing
-    // when it was not wanted or no worker had started on it; the job is gone either way.
+    // The frame prepared for `path` at `cover`, once a worker is done with it; nothing
+    // when it was not wanted. The job is gone afterwards.
     std::optional<PreparedFrame> take(const QString &path, QSize cover);
 
     // A picture that is done with, for a later frame to be prepared in; kept only while
@@ -43,6 +43,9 @@ public:
 
     // A picture to prepare a frame in; null when none is spare.
     QImage spare();
+
+    // Returns once no worker has a job to start or to finish: everything wanted is ready.
+    void waitUntilReady();
 
 private:
     struct Job

@@ -17,11 +17,13 @@ namespace {
 // Frames a play keeps ready or in the making beyond the one on show: one per worker,
 // and two more so that a worker that finishes early goes on with the next.
 constexpr int FramesAheadBeyondWorkers = 2;
-constexpr int MostFramesAhead = 8;
+// One worker per core; more than this would only hold more frames' memory, as a frame
+// that takes eight ticks to decode is far beyond any clip.
+constexpr int MostWorkers = 8;
 
 int workersForThisMachine()
 {
-    return std::max(1, QThread::idealThreadCount());
+    return std::clamp(QThread::idealThreadCount(), 1, MostWorkers);
 }
 }
 
@@ -61,6 +63,11 @@ void Player::setDecodeAhead(bool on)
 bool Player::decodesAhead() const
 {
     return m_ahead->workers() > 0;
+}
+
+void Player::waitForFramesAhead()
+{
+    m_ahead->waitUntilReady();
 }
 
 void Player::InitAppPath(const QString &appPath)
@@ -154,7 +161,7 @@ std::vector<QString> Player::framesAhead() const
 {
     std::vector<QString> paths;
     if (TimerPlay->isActive()) {
-        const int count = std::min(m_ahead->workers() + FramesAheadBeyondWorkers, MostFramesAhead);
+        const int count = m_ahead->workers() + FramesAheadBeyondWorkers;
         const qint64 end = qint64(m_state.FirstFrame) + m_state.JumpFrames;
         for (qint64 frame = qint64(m_state.CurrentFrame) + 1; frame <= end && int(paths.size()) < count; ++frame)
             paths.push_back(FramePath(m_state, qint32(frame)));

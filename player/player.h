@@ -48,6 +48,9 @@ public:
     // default), or each frame loaded at its tick only.
     void setDecodeAhead(bool on);
     bool decodesAhead() const;
+    // Returns once every frame wanted ahead is prepared: for tests and benchmarks that
+    // need to know what the workers have read.
+    void waitForFramesAhead();
 
     // AppPath: the folder that holds "save" and "temp", with its separator.
     void InitAppPath(const QString &appPath);
