@@ -14,11 +14,24 @@
 
 namespace {
 
+// Whether a side is halved on its way to the target's: while it is twice as long or
+// more, but never below the two pixels that the filter mixes (a one-pixel target would
+// otherwise halve a picture that was just widened to two, without end).
+bool halves(int length, int target)
+{
+    return length >= 2 * target && length >= 4;
+}
+
+bool halves(QSize source, QSize target)
+{
+    return halves(source.width(), target.width()) || halves(source.height(), target.height());
+}
+
 QImage halvedWhileTwiceAsLarge(QImage picture, QSize target)
 {
-    while (picture.width() >= 2 * target.width() || picture.height() >= 2 * target.height()) {
-        const int width = picture.width() >= 2 * target.width() ? picture.width() / 2 : picture.width();
-        const int height = picture.height() >= 2 * target.height() ? picture.height() / 2 : picture.height();
+    while (halves(picture.size(), target)) {
+        const int width = halves(picture.width(), target.width()) ? picture.width() / 2 : picture.width();
+        const int height = halves(picture.height(), target.height()) ? picture.height() / 2 : picture.height();
         picture = picture.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     return picture;
@@ -161,7 +174,7 @@ void FrameStretcher::stretch(const QImage &source, QImage &target)
 {
     if (source.isNull() || target.isNull())
         return;
-    if (source.width() >= 2 * target.width() || source.height() >= 2 * target.height()) {
+    if (halves(source.size(), target.size())) {
         stretch(halvedWhileTwiceAsLarge(source, target.size()), target);
         return;
     }

@@ -53,6 +53,8 @@ private slots:
     void displayMatchesFullSizeDecode();
     void filterMatchesQtSmoothTransform_data();
     void filterMatchesQtSmoothTransform();
+    void tinyPicturesAndDisplays_data();
+    void tinyPicturesAndDisplays();
     void preparingFramesKeepsTheirMemory();
 
 private:
@@ -152,6 +154,40 @@ void tst_FrameQuality::filterMatchesQtSmoothTransform()
     QVERIFY2(agreement >= 45, qPrintable(QStringLiteral("PSNR against Qt %1 dB").arg(agreement, 0, 'f', 1)));
     if (grey)
         QVERIFY(isGrey(ours));
+}
+
+void tst_FrameQuality::tinyPicturesAndDisplays_data()
+{
+    QTest::addColumn<QSize>("from");
+    QTest::addColumn<QSize>("onto");
+    QTest::addColumn<bool>("grey");
+    const QSize sizes[] = {{1, 1}, {1, 5}, {2, 1}, {3, 3}, {5, 2}, {9, 1}};
+    for (const QSize from : sizes) {
+        for (const QSize onto : sizes) {
+            for (const bool grey : {false, true})
+                QTest::addRow("%dx%d onto %dx%d%s", from.width(), from.height(), onto.width(), onto.height(), grey ? ", grey" : "")
+                    << from << onto << grey;
+        }
+    }
+}
+
+// A picture of one colour stays that colour, however few pixels either side has.
+void tst_FrameQuality::tinyPicturesAndDisplays()
+{
+    QFETCH(QSize, from);
+    QFETCH(QSize, onto);
+    QFETCH(bool, grey);
+    QImage picture = TestFrames::pictureOf(4, from);
+    if (grey)
+        picture.convertTo(QImage::Format_Grayscale8);
+    const QRgb colour = picture.convertToFormat(QImage::Format_RGB32).pixel(0, 0);
+    QImage shown(onto, QImage::Format_RGB32);
+    shown.fill(Qt::black);
+    FrameStretcher().stretch(picture, shown);
+    for (int y = 0; y < onto.height(); ++y) {
+        for (int x = 0; x < onto.width(); ++x)
+            QCOMPARE(shown.pixel(x, y), colour);
+    }
 }
 
 // Frames are prepared in the same memory one after another, but never in a picture
