@@ -120,7 +120,9 @@ void TFormMain::enableControls()
 void TFormMain::setPlayText(const QString &text)
 {
     LPlay->setText(text);
-    LPlay->adjustSize();
+    // Most new numbers are as wide as the ones before: then nothing moves or resizes.
+    if (LPlay->size() != LPlay->sizeHint())
+        LPlay->adjustSize();
 }
 
 void TFormMain::bLeftClick()
