@@ -1,5 +1,9 @@
 #include "framememory.h"
 
+// Any C library header defines __GLIBC__ on glibc; without one the settings below would
+// silently be left out.
+#include <cstdlib>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
