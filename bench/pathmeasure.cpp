@@ -212,15 +212,23 @@ FloorCost floorCost(const QString &folder, int frames, QSize cover)
     FloorCost cost;
     cost.eighths = dctScaleEighths(FloorDecoder::imageSize(bytesOf(jpegs.front())), cover);
     FloorDecoder floor;
-    constexpr int Rounds = 2;
-    double measured = 0;
-    for (int round = 0; round <= Rounds; ++round) {
+    // Rounds over all the frames, one unmeasured, then at least three and two seconds in all:
+    // the median round stands for the floor, so that a burst of other work on the machine
+    // during one round does not move it.
+    constexpr int MeasuredRounds = 3;
+    constexpr double MeasuredMs = 2000;
+    std::vector<double> perFrame;
+    double spent = 0;
+    for (int round = 0; round <= MeasuredRounds || spent < MeasuredMs; ++round) {
         const double start = cpuMs();
         for (const QByteArray &jpeg : jpegs)
             floor.decode(bytesOf(jpeg), cost.eighths);
-        if (round > 0)
-            measured += cpuMs() - start;
+        const double ms = cpuMs() - start;
+        if (round > 0) {
+            perFrame.push_back(ms / double(jpegs.size()));
+            spent += ms;
+        }
     }
-    cost.cpuMs = measured / (Rounds * double(jpegs.size()));
+    cost.cpuMs = spreadOf(perFrame).median;
     return cost;
 }

@@ -21,8 +21,8 @@ void measureStraightforward(const QString &folder, int warmUp, int measured);
 void measureScales(const QString &folder, int repeats);
 
 // libjpeg-turbo's decode alone of the frames picture1.jpg to picture<frames>.jpg, read
-// into memory first, at the DCT scale that covers `cover`: the mean processor time per
-// frame over two rounds after one unmeasured round, in milliseconds, as tjbench gives it.
+// into memory first, at the DCT scale that covers `cover`, as tjbench measures it: the
+// processor time per frame in milliseconds, the median of several rounds over all frames.
 struct FloorCost
 {
     double cpuMs = 0;

@@ -21,6 +21,7 @@
 #include "xvfbdisplay.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
@@ -44,6 +45,7 @@ constexpr double DisplayPathMs = 1.5;
 constexpr double InTimeBelowFloorMs = 35;
 constexpr double InTimeTolerance = 0.005;
 constexpr double SlowKindRatio = 0.6;
+constexpr double RealTimeTolerance = 0.01;
 constexpr double SlowKindPeakMiB = 150;
 
 const char *verdict(bool met)
@@ -148,6 +150,8 @@ int runBenchmark(const QStringList &arguments)
     qputenv("QT_QPA_PLATFORM", "xcb");
     qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     qputenv("NO_AT_BRIDGE", "1");
+    const QTemporaryDir runtime; // private to the user, as the platform wants its runtime folder
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     qunsetenv("QT_SCALE_FACTOR");
     qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
 
@@ -189,9 +193,13 @@ int runBenchmark(const QStringList &arguments)
         const double on = r.ahead.value(QStringLiteral("play1_total_s"));
         const double off = r.alone.value(QStringLiteral("play1_total_s"));
         if (slowKind(kind)) {
-            std::printf("%-22s 500 frames with decode-ahead %.2f s, without %.2f s: %.2f of it (target <= %.2f on %d cores): %s\n",
-                        qPrintable(kind.name), on, off, on / off, SlowKindRatio, QThread::idealThreadCount(),
-                        verdict(on <= SlowKindRatio * off));
+            // No play is faster than its ticks: once the cores keep up, real time is the target.
+            const bool realTime = std::abs(on - IdealPlaySeconds) <= RealTimeTolerance * IdealPlaySeconds;
+            std::printf("%-22s 500 frames with decode-ahead %.2f s, without %.2f s: %.2f of it (target <= %.2f on %d cores,\n"
+                        "%-22s or within %.0f %% of %.2f s where the cores keep up): %s\n",
+                        qPrintable(kind.name), on, off, on / off, SlowKindRatio, QThread::idealThreadCount(), "",
+                        100 * RealTimeTolerance, IdealPlaySeconds,
+                        on <= SlowKindRatio * off ? "met" : realTime ? "met, in real time" : "MISSED");
             double peak = 0, firstAfter = 0, lastAfter = 0;
             const int plays = settings->quick ? 1 : RepeatedPlays;
             for (int play = 1; play <= plays; ++play) {
