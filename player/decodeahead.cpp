@@ -34,9 +34,7 @@ void DecodeAhead::want(const std::vector<QString> &paths, QSize cover)
         const std::lock_guard lock(m_mutex);
         std::list<Job> wanted;
         for (const QString &path : paths) {
-            const auto job = std::find_if(m_jobs.begin(), m_jobs.end(), [&](const Job &j) {
-                return !j.dropped && j.path == path && j.cover == cover;
-            });
+            const auto job = wantedJob(path, cover);
             if (job != m_jobs.end()) {
                 // Moving list elements keeps a worker's hold on its job valid.
                 wanted.splice(wanted.end(), m_jobs, job);
@@ -72,9 +70,7 @@ std::optional<PreparedFrame> DecodeAhead::take(const QString &path, QSize cover)
     if (m_threads.empty())
         return std::nullopt;
     std::unique_lock lock(m_mutex);
-    const auto job = std::find_if(m_jobs.begin(), m_jobs.end(), [&](const Job &j) {
-        return !j.dropped && j.path == path && j.cover == cover;
-    });
+    const auto job = wantedJob(path, cover);
     if (job == m_jobs.end())
         return std::nullopt;
     // A job not started yet is the first a worker starts next: waiting for it keeps the
@@ -115,6 +111,11 @@ void DecodeAhead::keep(QImage picture)
 {
     if (!picture.isNull() && m_spare.size() < SparePictures)
         m_spare.push_back(std::move(picture));
+}
+
+std::list<DecodeAhead::Job>::iterator DecodeAhead::wantedJob(const QString &path, QSize cover)
+{
+    return std::find_if(m_jobs.begin(), m_jobs.end(), [&](const Job &j) { return !j.dropped && j.path == path && j.cover == cover; });
 }
 
 std::list<DecodeAhead::Job>::iterator DecodeAhead::firstWaiting()

@@ -60,6 +60,7 @@ private:
 
     void work();
     void keep(QImage picture);                 // with the lock held
+    std::list<Job>::iterator wantedJob(const QString &path, QSize cover); // with the lock held
     std::list<Job>::iterator firstWaiting();   // with the lock held
 
     std::mutex m_mutex;
