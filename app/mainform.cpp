@@ -80,7 +80,7 @@ void TFormMain::connectPlayer()
     connect(m_player, &Player::playTextChanged, this, &TFormMain::setPlayText);
     connect(m_player, &Player::recordTextChanged, RecordPanel, &QLabel::setText);
     connect(m_player, &Player::controlsEnabled, this, &TFormMain::enableControls);
-    connect(m_player, &Player::frameDecoded, Image1, &FrameView::showFrame);
+    connect(m_player, &Player::frameReady, Image1, &FrameView::showFrame);
     connect(m_player, &Player::failed, this, &TFormMain::showError);
     connect(Image1, &FrameView::coverSizeChanged, m_player, &Player::setCoverSize);
 }
@@ -121,7 +121,9 @@ void TFormMain::enableControls()
 void TFormMain::setPlayText(const QString &text)
 {
     LPlay->setText(text);
-    LPlay->adjustSize();
+    // Most new numbers are as wide as the ones before: then nothing moves or resizes.
+    if (LPlay->size() != LPlay->sizeHint())
+        LPlay->adjustSize();
 }
 
 void TFormMain::bLeftClick()

@@ -7,6 +7,7 @@
 #include "layoutfonts.h"
 #include "libraryview.h"
 #include "messagetexts.h"
+#include "textpanel.h"
 #include "treeglyphs.h"
 
 #include <QAction>
@@ -87,10 +88,10 @@ void TFormMain::buildControls()
     RecordPanel = new QLabel(QStringLiteral("Record: 0"), StatusBar);
     RecordPanel->setObjectName(QStringLiteral("RecordPanel"));
     RecordPanel->setFixedWidth(100);
-    ShowPanel = new QLabel(QStringLiteral("Show: 0"), StatusBar);
-    ShowPanel->setObjectName(QStringLiteral("ShowPanel"));
+    auto *showHolder = new TextPanel(QStringLiteral("ShowPanel"), QStringLiteral("Show: 0"), StatusBar);
+    ShowPanel = showHolder->label();
     StatusBar->addWidget(RecordPanel);
-    StatusBar->addWidget(ShowPanel, 1);
+    StatusBar->addWidget(showHolder, 1);
     setStatusBar(StatusBar);
 
     Panel2 = new QFrame(this);

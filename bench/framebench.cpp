@@ -1,44 +1,32 @@
 // Times the frame path of the player against libjpeg-turbo alone and against the
-// straightforward Qt path, on frame sequences it writes itself, then plays each kind
-// for real through the main window. A plain timing program: run it on a quiet machine.
+// straightforward Qt path, frame by frame and offscreen, on frame sequences it writes
+// itself; the DCT scales and the fidelity of the display's filter with them. Plays in a
+// real window are tavrel_playbench's. A plain timing program: run it on a quiet machine.
 //
 //   tavrel_framebench [--quick] [--keep <folder>]
 //
-// --quick measures fewer frames and plays only 1080p and 2160p baseline;
-// --keep writes the frames into <folder> and leaves them there.
+// --quick measures fewer frames; --keep writes the frames into <folder> and leaves them there.
 
+#include "benchsetup.h"
 #include "benchstats.h"
 #include "childresults.h"
 #include "framekinds.h"
 #include "framememory.h"
 #include "pathmeasure.h"
-#include "player.h"
-#include "playmeasure.h"
 #include "processprobe.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
-#include <QThread>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 
-#include <jpeglib.h>
 
 namespace {
 
-#define TAVREL_STRINGIFY2(x) #x
-#define TAVREL_STRINGIFY(x) TAVREL_STRINGIFY2(x)
-
 constexpr int PlayFrames = 500;
-// 499 ticks from the press to the last frame: 19.96 s.
-constexpr double IdealPlaySeconds = (PlayFrames - 1) * std::chrono::duration<double>(PlayInterval).count();
 
 struct Settings
 {
@@ -49,36 +37,12 @@ struct Settings
     int measured = 100;
     int straightforwardMeasured = 40;
     int scaleRepeats = 15;
-    int repeatedPlays = 3;
 };
-
-QString firstLineOf(const QString &path, const QByteArray &prefix)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return QStringLiteral("?");
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return QString::fromLatin1(line.mid(line.indexOf(':') + 1).trimmed());
-    }
-    return QStringLiteral("?");
-}
-
-QString loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("?");
-    return QString::fromLatin1(file.readAll().split(' ').mid(0, 3).join(' '));
-}
 
 void printHeader(const Settings &settings, const QStringList &arguments)
 {
     std::printf("tavrel_framebench %s\n", qPrintable(arguments.mid(1).join(QLatin1Char(' '))));
-    std::printf("%s; Qt %s; libjpeg-turbo %s; %d CPU(s): %s; load average %s\n",
-                qPrintable(QDateTime::currentDateTime().toString(Qt::ISODate)), qVersion(),
-                TAVREL_STRINGIFY(LIBJPEG_TURBO_VERSION), QThread::idealThreadCount(),
-                qPrintable(firstLineOf(QStringLiteral("/proc/cpuinfo"), "model name")), qPrintable(loadAverage()));
+    std::printf("%s\n", qPrintable(machineLine()));
     std::printf("display 649 x 531; %d distinct frames per kind (moving scene, JPEG quality 90), cycled over %d names\n",
                 settings.distinct, PlayFrames);
     std::printf("frame paths: median and p95 ms over %d frames after %d warm-up (straightforward: %d frames); "
@@ -148,21 +112,6 @@ void printComparison(const FrameKind &kind, const QHash<QString, double> &paths,
     std::fflush(stdout);
 }
 
-void printPlay(const QString &name, const QHash<QString, double> &results, int play)
-{
-    const double floorMs = results.value(QStringLiteral("floor_median"));
-    const QString prefix = QStringLiteral("play%1_").arg(play);
-    const auto value = [&](const char *key) { return results.value(prefix + QLatin1String(key)); };
-    const double total = value("total_s");
-    // A kind whose frames take longer than a tick can only play at its own pace.
-    const double expected = std::max(IdealPlaySeconds, (PlayFrames - 1) * floorMs / 1000.0);
-    std::printf("%-30s %8.3f %+7.2f%% %8.3f %+7.2f%% %7.2f %7.2f %7.2f %6.0f %8.1f %8.1f\n", qPrintable(name), total,
-                100.0 * (total - IdealPlaySeconds) / IdealPlaySeconds, expected, 100.0 * (total - expected) / expected,
-                value("tick_median"), value("tick_p99"), value("tick_max"), value("last_frame"), value("peak_mib"),
-                value("resident_after_mib"));
-    std::fflush(stdout);
-}
-
 int runChildMode(const QStringList &arguments)
 {
     const QString mode = arguments.value(2);
@@ -173,8 +122,6 @@ int runChildMode(const QStringList &arguments)
         measureStraightforward(folder, arguments.value(4).toInt(), arguments.value(5).toInt());
     else if (mode == QLatin1String("scales"))
         measureScales(folder, arguments.value(4).toInt());
-    else if (mode == QLatin1String("play"))
-        measurePlays(folder, arguments.value(4).toInt());
     else
         return 2;
     return 0;
@@ -198,19 +145,14 @@ int runBenchmark(const QStringList &arguments)
         settings.measured = 30;
         settings.straightforwardMeasured = 10;
         settings.scaleRepeats = 5;
-        settings.repeatedPlays = 2;
     }
 
-    std::optional<QTemporaryDir> temporary;
-    QString root = settings.keep;
-    if (root.isEmpty()) {
-        temporary.emplace();
-        if (!temporary->isValid()) {
-            std::fprintf(stderr, "no temporary folder\n");
-            return 1;
-        }
-        root = temporary->path();
+    const FramesRoot frames(settings.keep);
+    if (!frames.isValid()) {
+        std::fprintf(stderr, "no temporary folder\n");
+        return 1;
     }
+    const QString root = frames.path();
 
     printHeader(settings, arguments);
     const std::vector<FrameKind> &kinds = frameKinds();
@@ -277,25 +219,6 @@ int runBenchmark(const QStringList &arguments)
                     qPrintable(ratio(ours, floor)), qPrintable(ratio(ours, straightforward)));
     }
 
-    std::printf("\nreal play of %d frames through TimerPlay (offscreen), ideal %.2f s from the press to the last frame\n",
-                PlayFrames, IdealPlaySeconds);
-    std::printf("%-30s %8s %8s %8s %8s %7s %7s %7s %6s %8s %8s\n", "kind", "total s", "vs ideal", "floor s", "vs it",
-                "tick", "p99", "max", "frame", "peak MiB", "RSS MiB");
-    for (const FrameKind &kind : kinds) {
-        const bool big = kind.size.width() >= 3840 && !kind.progressive;
-        if (settings.quick && (kind.progressive || kind.grey || kind.size.width() < 1920))
-            continue;
-        // 2160p baseline plays again in the same process: memory must not grow from one play to the next.
-        const int plays = big ? settings.repeatedPlays : 1;
-        const QHash<QString, double> results =
-            runChild({QStringLiteral("--child"), QStringLiteral("play"), playerFolder(root, kind), QString::number(plays)});
-        for (int play = 1; play <= plays; ++play)
-            printPlay(play == 1 ? kind.name : kind.name + QStringLiteral(" (play %1)").arg(play), results, play);
-    }
-    std::printf("total s: press to the last frame on show; floor s: the ideal, or 499 x the floor's median where that is\n"
-                "longer (the floor measured again right after the plays);\n"
-                "tick: median interval in ms between tick starts; frame: CurrentFrame at the end; peak MiB: resident peak during the play;\n"
-                "RSS MiB: resident after it\n");
     std::printf("\nload average at the end: %s\n", qPrintable(loadAverage()));
     return 0;
 }

@@ -8,17 +8,31 @@
 #include <filesystem>
 #include <system_error>
 
-const std::vector<FrameKind> &frameKinds()
+namespace {
+// The kinds both benchmarks measure, after the small ones each begins with.
+std::vector<FrameKind> withLargeKinds(std::vector<FrameKind> kinds)
 {
-    static const std::vector<FrameKind> kinds{
-        {QStringLiteral("640x480"), {640, 480}},
-        {QStringLiteral("1280x720"), {1280, 720}},
+    kinds.insert(kinds.end(), {
         {QStringLiteral("1920x1080"), {1920, 1080}},
         {QStringLiteral("3840x2160"), {3840, 2160}},
         {QStringLiteral("1920x1080 progressive"), {1920, 1080}, true},
         {QStringLiteral("3840x2160 progressive"), {3840, 2160}, true},
         {QStringLiteral("1920x1080 grey"), {1920, 1080}, false, true},
-    };
+    });
+    return kinds;
+}
+}
+
+const std::vector<FrameKind> &frameKinds()
+{
+    static const std::vector<FrameKind> kinds =
+        withLargeKinds({{QStringLiteral("640x480"), {640, 480}}, {QStringLiteral("1280x720"), {1280, 720}}});
+    return kinds;
+}
+
+const std::vector<FrameKind> &playKinds()
+{
+    static const std::vector<FrameKind> kinds = withLargeKinds({{QStringLiteral("768x576"), {768, 576}}});
     return kinds;
 }
 
@@ -71,6 +85,8 @@ bool writeFrameSequences(const QString &root, const std::vector<FrameKind> &kind
             const QString folder = framesFolder(root, kinds[k]);
             for (int number = distinct; number < total; ++number) {
                 std::error_code error;
+                // A folder kept from an earlier run gets its links anew.
+                std::filesystem::remove(framePath(folder, number), error);
                 std::filesystem::create_hard_link(framePath(folder, number % distinct), framePath(folder, number), error);
                 if (error && !std::filesystem::copy_file(framePath(folder, number % distinct), framePath(folder, number), error))
                     return false;

@@ -14,8 +14,13 @@ struct FrameKind
     bool grey = false;
 };
 
-// The kinds measured: baseline from VGA to 2160p, progressive 1080p and 2160p, grey 1080p.
+// The kinds measured frame by frame: baseline from VGA to 2160p, progressive 1080p
+// and 2160p, grey 1080p.
 const std::vector<FrameKind> &frameKinds();
+
+// The kinds played in a real window: a PAL camera's 768x576, baseline 1080p and 2160p,
+// progressive 1080p and 2160p, grey 1080p.
+const std::vector<FrameKind> &playKinds();
 
 // Where the frames of `kind` lie below `root`: the "temp" folder of a player folder.
 QString playerFolder(const QString &root, const FrameKind &kind);

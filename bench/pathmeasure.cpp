@@ -97,7 +97,9 @@ void measureFramePaths(const QString &folder, int warmUp, int measured)
     FrameView view;
     view.resize(DisplaySize);
     FrameLoader loader;
+    FrameStretcher displayStretcher;
     QImage decoded;
+    QImage shown(DisplaySize, QImage::Format_RGB32);
     // The window's backing store: the display paints into it on every frame.
     QImage screen(DisplaySize, QImage::Format_RGB32);
 
@@ -116,7 +118,8 @@ void measureFramePaths(const QString &folder, int warmUp, int measured)
             if (result.status != FrameLoader::Status::Loaded)
                 fail(path + QStringLiteral(": not loaded: ") + result.error);
             const double loaded = nowMs();
-            view.showFrame(decoded);
+            displayStretcher.stretch(decoded, shown);
+            view.showFrame(shown);
             view.render(&screen, QPoint(), QRegion(), QWidget::RenderFlags());
             if (counted)
                 stretchMs.push_back(nowMs() - loaded);
@@ -149,7 +152,8 @@ void measureFramePaths(const QString &folder, int warmUp, int measured)
         const QString path = framePath(folder, 1 + i);
         if (loader.load(path, view.coverSize(), decoded).status != FrameLoader::Status::Loaded)
             fail(path + QStringLiteral(": not loaded"));
-        view.showFrame(decoded);
+        displayStretcher.stretch(decoded, shown);
+        view.showFrame(shown);
         if (fullDecoder.decode(bytesOf(readFile(path)), QSize(), full))
             fail(path + QStringLiteral(": no full-size decode"));
         stretcher.stretch(full, throughFilter);
@@ -200,16 +204,31 @@ void measureScales(const QString &folder, int repeats)
     }
 }
 
-double floorMedianMs(const QString &folder, int frames, QSize cover)
+FloorCost floorCost(const QString &folder, int frames, QSize cover)
 {
+    std::vector<QByteArray> jpegs;
+    for (int i = 0; i < frames; ++i)
+        jpegs.push_back(readFile(framePath(folder, 1 + i)));
+    FloorCost cost;
+    cost.eighths = dctScaleEighths(FloorDecoder::imageSize(bytesOf(jpegs.front())), cover);
     FloorDecoder floor;
-    std::vector<double> ms;
-    for (int i = 0; i < frames; ++i) {
-        const QByteArray jpeg = readFile(framePath(folder, 1 + i));
-        const int eighths = dctScaleEighths(FloorDecoder::imageSize(bytesOf(jpeg)), cover);
-        const double start = nowMs();
-        floor.decode(bytesOf(jpeg), eighths);
-        ms.push_back(nowMs() - start);
+    // Rounds over all the frames, one unmeasured, then at least three and two seconds in all:
+    // the median round stands for the floor, so that a burst of other work on the machine
+    // during one round does not move it.
+    constexpr int MeasuredRounds = 3;
+    constexpr double MeasuredMs = 2000;
+    std::vector<double> perFrame;
+    double spent = 0;
+    for (int round = 0; round <= MeasuredRounds || spent < MeasuredMs; ++round) {
+        const double start = cpuMs();
+        for (const QByteArray &jpeg : jpegs)
+            floor.decode(bytesOf(jpeg), cost.eighths);
+        const double ms = cpuMs() - start;
+        if (round > 0) {
+            perFrame.push_back(ms / double(jpegs.size()));
+            spent += ms;
+        }
     }
-    return spreadOf(ms).median;
+    cost.cpuMs = spreadOf(perFrame).median;
+    return cost;
 }

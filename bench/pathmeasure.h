@@ -20,6 +20,12 @@ void measureStraightforward(const QString &folder, int warmUp, int measured);
 // libjpeg-turbo's decode of one frame at each DCT scale from 1/8 to 8/8.
 void measureScales(const QString &folder, int repeats);
 
-// The median of libjpeg-turbo's decode alone over `frames` frames, at the DCT scale
-// that covers `cover`, in milliseconds.
-double floorMedianMs(const QString &folder, int frames, QSize cover);
+// libjpeg-turbo's decode alone of the frames picture1.jpg to picture<frames>.jpg, read
+// into memory first, at the DCT scale that covers `cover`, as tjbench measures it: the
+// processor time per frame in milliseconds, the median of several rounds over all frames.
+struct FloorCost
+{
+    double cpuMs = 0;
+    int eighths = 8;
+};
+FloorCost floorCost(const QString &folder, int frames, QSize cover);

@@ -5,11 +5,13 @@
 #include "frameview.h"
 #include "mainform.h"
 #include "pathmeasure.h"
+#include "player.h"
 #include "processprobe.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QTest>
 #include <QTimer>
 
 #include <cstdio>
@@ -35,11 +37,15 @@ protected:
 
 }
 
-void measurePlays(const QString &playerFolder, int plays)
+void measurePlays(const QString &playerFolder, bool decodeAhead, int plays, int distinct)
 {
     TFormMain window(playerFolder);
+    window.player()->setDecodeAhead(decodeAhead);
     window.show();
-    QCoreApplication::processEvents();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        std::fprintf(stderr, "the window was never exposed\n");
+        std::exit(1);
+    }
     auto *timer = window.findChild<QTimer *>(QStringLiteral("TimerPlay"));
     if (!timer) {
         std::fprintf(stderr, "no TimerPlay in the window\n");
@@ -59,14 +65,19 @@ void measurePlays(const QString &playerFolder, int plays)
     });
 
     for (int play = 1; play <= plays; ++play) {
-        if (play > 1)
-            window.bfirstClick();
-        QCoreApplication::processEvents();
+        window.bfirstClick();
+        // Whatever the first frame left to paint is painted before the play starts.
+        QTest::qWait(200);
         watch.starts.clear();
         const bool peakReset = resetPeakResident();
+        const long faultsBefore = minorFaults();
+        const double cpuBefore = cpuMs();
         const double pressed = nowMs();
         window.bPlayClick();
         loop.exec();
+        const double cpu = cpuMs() - cpuBefore;
+        const long faults = minorFaults() - faultsBefore;
+        const int frames = window.state().CurrentFrame - window.state().FirstFrame;
 
         std::vector<double> intervals;
         double previous = pressed;
@@ -77,9 +88,9 @@ void measurePlays(const QString &playerFolder, int plays)
         const Spread tick = spreadOf(intervals);
         const QString prefix = QStringLiteral("play%1_").arg(play);
         reportResult(prefix + QStringLiteral("total_s"), (lastFrameShown - pressed) / 1000.0);
-        reportResult(prefix + QStringLiteral("ticks"), double(watch.starts.size()));
-        reportResult(prefix + QStringLiteral("last_frame"), window.state().CurrentFrame);
-        reportResult(prefix + QStringLiteral("tick_median"), tick.median);
+        reportResult(prefix + QStringLiteral("frames"), frames);
+        reportResult(prefix + QStringLiteral("cpu_ms"), cpu / frames);
+        reportResult(prefix + QStringLiteral("faults"), double(faults) / frames);
         reportResult(prefix + QStringLiteral("tick_p99"), tick.p99);
         reportResult(prefix + QStringLiteral("tick_max"), tick.max);
         reportResult(prefix + QStringLiteral("peak_mib"), peakResidentMiB());
@@ -87,5 +98,7 @@ void measurePlays(const QString &playerFolder, int plays)
         reportResult(prefix + QStringLiteral("resident_after_mib"), residentMiB());
     }
     const auto *display = window.findChild<FrameView *>(QStringLiteral("Image1"));
-    reportResult(QStringLiteral("floor_median"), floorMedianMs(playerFolder + QStringLiteral("/temp"), 20, display->coverSize()));
+    const FloorCost floor = floorCost(playerFolder + QStringLiteral("/temp"), distinct, display->coverSize());
+    reportResult(QStringLiteral("floor_ms"), floor.cpuMs);
+    reportResult(QStringLiteral("eighths"), floor.eighths);
 }

@@ -1,7 +1,6 @@
 #include "framefile.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -14,8 +13,7 @@
 
 bool frameFileExists(const QString &path)
 {
-    const QFileInfo info(path);
-    return info.exists() && !info.isDir();
+    return fileIdentityAt(path).has_value();
 }
 
 namespace {
@@ -52,6 +50,7 @@ struct FileDescriptor
 FrameFileReader::Result FrameFileReader::read(const QString &path)
 {
     m_size = 0;
+    m_identity.reset();
     // O_NONBLOCK: opening a pipe must not wait for a writer; fstat below refuses it.
     const FileDescriptor file{::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
     if (file.fd < 0) {
@@ -62,6 +61,8 @@ FrameFileReader::Result FrameFileReader::read(const QString &path)
     struct stat st;
     if (::fstat(file.fd, &st) != 0)
         return {Status::Failed, systemReason(errno)};
+    // Taken before the first byte is read: a change while reading shows as a new version.
+    m_identity = fileIdentityOf(st);
     if (S_ISDIR(st.st_mode))
         return {Status::Missing, {}};
     if (!S_ISREG(st.st_mode))
@@ -97,6 +98,7 @@ FrameFileReader::Result FrameFileReader::read(const QString &path)
 FrameFileReader::Result FrameFileReader::read(const QString &path)
 {
     m_size = 0;
+    m_identity = fileIdentityAt(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (!file.exists())

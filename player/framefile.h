@@ -1,7 +1,10 @@
 #pragma once
 
+#include "fileidentity.h"
+
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 // The existence test that comes before every load: something is there and it is not a folder.
@@ -24,6 +27,8 @@ public:
 
     const std::vector<unsigned char> &bytes() const { return m_bytes; }
     size_t size() const { return m_size; }
+    // The file the last read opened, as it was when it was opened; nothing when none was.
+    const std::optional<FileIdentity> &identity() const { return m_identity; }
 
     // Larger than any frame of a clip; keeps a stray huge file from filling memory.
     static constexpr qint64 MaxFileSize = 256LL * 1024 * 1024;
@@ -31,4 +36,5 @@ public:
 private:
     std::vector<unsigned char> m_bytes;
     size_t m_size = 0;
+    std::optional<FileIdentity> m_identity;
 };

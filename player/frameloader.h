@@ -7,6 +7,8 @@
 #include <QSize>
 #include <QString>
 
+#include <optional>
+
 // Existence test, read and decode of one frame file. Missing is no error; any
 // other failure comes back as the text for the error box, naming the file.
 class FrameLoader
@@ -17,11 +19,15 @@ public:
     {
         Status status;
         QString error;
+        std::optional<FileIdentity> file; // the file that was read, when one was opened
     };
 
     explicit FrameLoader(DecodeLimits limits = {});
 
     Result load(const QString &path, QSize cover, QImage &picture);
+
+    // The error box's text for a frame file that failed for `reason`.
+    static QString failureText(const QString &path, const QString &reason);
 
 private:
     FrameFileReader m_reader;

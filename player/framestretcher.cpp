@@ -7,6 +7,13 @@
 #include <emmintrin.h>
 #endif
 
+// AVX2 where the processor has it, chosen when the program runs: the build itself targets
+// processors without it.
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#define TAVREL_AVX2 1
+#include <immintrin.h>
+#endif
+
 // Every weighted sum here is (a * (256 - w) + b * w + 128) >> 8 on 8-bit values, in
 // SSE2 and in plain code alike; the plain code also does the ends of the rows.
 // Qt's own smooth transform does the same work more slowly, and three times more
@@ -14,11 +21,24 @@
 
 namespace {
 
+// Whether a side is halved on its way to the target's: while it is twice as long or
+// more, but never below the two pixels that the filter mixes (a one-pixel target would
+// otherwise halve a picture that was just widened to two, without end).
+bool halves(int length, int target)
+{
+    return length >= 2 * target && length >= 4;
+}
+
+bool halves(QSize source, QSize target)
+{
+    return halves(source.width(), target.width()) || halves(source.height(), target.height());
+}
+
 QImage halvedWhileTwiceAsLarge(QImage picture, QSize target)
 {
-    while (picture.width() >= 2 * target.width() || picture.height() >= 2 * target.height()) {
-        const int width = picture.width() >= 2 * target.width() ? picture.width() / 2 : picture.width();
-        const int height = picture.height() >= 2 * target.height() ? picture.height() / 2 : picture.height();
+    while (halves(picture.size(), target)) {
+        const int width = halves(picture.width(), target.width()) ? picture.width() / 2 : picture.width();
+        const int height = halves(picture.height(), target.height()) ? picture.height() / 2 : picture.height();
         picture = picture.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     return picture;
@@ -69,11 +89,74 @@ inline __m128i mix16(const uchar *above, const uchar *below, __m128i weightAbove
 }
 #endif
 
+#ifdef TAVREL_AVX2
+bool hasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// Sixteen 16-bit sums of two rows' values, weighted; as half of mix16.
+__attribute__((target("avx2"))) inline __m256i mixWords(__m256i a16, __m256i b16, __m256i wa, __m256i wb)
+{
+    const __m256i sums = _mm256_add_epi16(_mm256_mullo_epi16(a16, wa), _mm256_mullo_epi16(b16, wb));
+    return _mm256_srli_epi16(_mm256_add_epi16(sums, _mm256_set1_epi16(128)), 8);
+}
+
+// The same sums as mix16, on 32 bytes at a time; returns how many bytes it did.
+__attribute__((target("avx2"))) int blendBytesAvx2(const uchar *above, const uchar *below, int weightBelow, uchar *out, int count)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i wa = _mm256_set1_epi16(short(256 - weightBelow)), wb = _mm256_set1_epi16(short(weightBelow));
+    int i = 0;
+    for (; i + 32 <= count; i += 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(above + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(below + i));
+        const __m256i mixed = _mm256_packus_epi16(mixWords(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero), wa, wb),
+                                                  mixWords(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero), wa, wb));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i), mixed);
+    }
+    return i;
+}
+
+// The same sums as the SSE2 loop of stretchColourRow, four target pixels at a time;
+// returns how many it did.
+__attribute__((target("avx2"))) int stretchColourPixelsAvx2(const uchar *row, const int *offsets, const int16_t *weights, uchar *out,
+                                                            int width)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i round = _mm256_set1_epi16(128);
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        // Lane 0 holds the source pairs of pixels x and x + 1, lane 1 those of x + 2 and x + 3.
+        const __m128i p0 = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(row + offsets[x]));
+        const __m128i p1 = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(row + offsets[x + 1]));
+        const __m128i p2 = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(row + offsets[x + 2]));
+        const __m128i p3 = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(row + offsets[x + 3]));
+        const __m256i pixels = _mm256_set_m128i(_mm_unpacklo_epi64(p2, p3), _mm_unpacklo_epi64(p0, p1));
+        const __m256i w01 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(weights + 8 * x));
+        const __m256i w23 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(weights + 8 * x + 16));
+        // x and x + 2 come out of the low halves of the lanes, x + 1 and x + 3 out of the high.
+        const __m256i even = _mm256_mullo_epi16(_mm256_unpacklo_epi8(pixels, zero), _mm256_permute2x128_si256(w01, w23, 0x20));
+        const __m256i odd = _mm256_mullo_epi16(_mm256_unpackhi_epi8(pixels, zero), _mm256_permute2x128_si256(w01, w23, 0x31));
+        const __m256i sums = _mm256_add_epi16(_mm256_add_epi16(_mm256_unpacklo_epi64(even, odd), _mm256_unpackhi_epi64(even, odd)), round);
+        const __m256i packed = _mm256_packus_epi16(_mm256_srli_epi16(sums, 8), zero);
+        // Each lane's first eight bytes: pixels x, x + 1, then x + 2, x + 3.
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 4 * x), _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08)));
+    }
+    return x;
+}
+#endif
+
 void blendColourRows(const uchar *above, const uchar *below, int weightBelow, QRgb *out, int width)
 {
     auto *bytes = reinterpret_cast<uchar *>(out);
     const int count = width * 4;
     int i = 0;
+#ifdef TAVREL_AVX2
+    if (hasAvx2())
+        i = blendBytesAvx2(above, below, weightBelow, bytes, count);
+#endif
 #ifdef __SSE2__
     const __m128i wa = _mm_set1_epi16(short(256 - weightBelow)), wb = _mm_set1_epi16(short(weightBelow));
     for (; i + 16 <= count; i += 16)
@@ -108,6 +191,10 @@ void blendGreyRows(const uchar *above, const uchar *below, int weightBelow, QRgb
 void stretchColourRow(const uchar *row, const int *offsets, const int16_t *weights, uchar *out, int width)
 {
     int x = 0;
+#ifdef TAVREL_AVX2
+    if (hasAvx2())
+        x = stretchColourPixelsAvx2(row, offsets, weights, out, width);
+#endif
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128();
     const __m128i round = _mm_set1_epi16(128);
@@ -161,7 +248,7 @@ void FrameStretcher::stretch(const QImage &source, QImage &target)
 {
     if (source.isNull() || target.isNull())
         return;
-    if (source.width() >= 2 * target.width() || source.height() >= 2 * target.height()) {
+    if (halves(source.size(), target.size())) {
         stretch(halvedWhileTwiceAsLarge(source, target.size()), target);
         return;
     }

@@ -21,13 +21,9 @@ void FrameView::clearToBlack()
     update();
 }
 
-void FrameView::showFrame(const QImage &decoded)
+void FrameView::showFrame(const QImage &picture)
 {
-    const QSize size = coverSize();
-    if (m_shown.size() != size || m_shown.format() != QImage::Format_RGB32)
-        m_shown = QImage(size, QImage::Format_RGB32);
-    m_shown.setDevicePixelRatio(devicePixelRatioF());
-    m_stretcher.stretch(decoded, m_shown);
+    m_shown = picture;
     update();
 }
 

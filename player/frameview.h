@@ -1,14 +1,10 @@
 #pragma once
 
-#include "framestretcher.h"
-
 #include <QImage>
 #include <QWidget>
 
-// The display: shows one picture stretched over its whole area, aspect ratio not kept.
-// A decoded frame is stretched once, when it is shown, into a picture of the display's
-// size in device pixels, so painting is a plain copy and no memory is new per frame
-// while the display's size stays.
+// The display: shows one picture over its whole area, aspect ratio not kept. Frames come
+// already stretched to the display's size in device pixels, so painting is a plain copy.
 class FrameView : public QWidget
 {
     Q_OBJECT
@@ -19,10 +15,11 @@ public:
     // A picture of the display's own size, painted black.
     void clearToBlack();
 
-    // Puts a decoded frame on show in place of the picture before it.
-    void showFrame(const QImage &decoded);
+    // Puts a frame, stretched to coverSize(), on show in place of the picture before it.
+    // The picture is kept as it is, not copied.
+    void showFrame(const QImage &picture);
 
-    // What the display shows: the last frame shown, stretched to the display's size.
+    // What the display shows: the last frame shown, at the display's size.
     const QImage &picture() const { return m_shown; }
 
     // The size a decoded frame should cover to give every device pixel of the display.
@@ -39,5 +36,4 @@ protected:
 private:
     QImage m_shown;
     QSize m_cover;
-    FrameStretcher m_stretcher;
 };

@@ -1,14 +1,35 @@
 #include "player.h"
 
+#include "decodeahead.h"
+#include "fileidentity.h"
 #include "folderpaths.h"
 #include "framenaming.h"
 #include "framesteps.h"
 
 #include <QDir>
+#include <QThread>
 #include <QTimer>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+// Frames a play keeps ready or in the making beyond the one on show: one per worker,
+// and two more so that a worker that finishes early goes on with the next.
+constexpr int FramesAheadBeyondWorkers = 2;
+// One worker per core; more than this would only hold more frames' memory, as a frame
+// that takes eight ticks to decode is far beyond any clip.
+constexpr int MostWorkers = 8;
+
+int workersForThisMachine()
+{
+    return std::clamp(QThread::idealThreadCount(), 1, MostWorkers);
+}
+}
 
 Player::Player(QObject *parent)
     : QObject(parent)
+    , m_ahead(std::make_unique<DecodeAhead>(workersForThisMachine()))
     , TimerPlay(new QTimer(this))
 {
     TimerPlay->setObjectName(QStringLiteral("TimerPlay"));
@@ -25,6 +46,30 @@ bool Player::isPlaying() const
     return TimerPlay->isActive();
 }
 
+void Player::setCoverSize(QSize size)
+{
+    m_cover = size;
+    prepareAhead();
+}
+
+void Player::setDecodeAhead(bool on)
+{
+    if (on == decodesAhead())
+        return;
+    m_ahead = std::make_unique<DecodeAhead>(on ? workersForThisMachine() : 0);
+    prepareAhead();
+}
+
+bool Player::decodesAhead() const
+{
+    return m_ahead->workers() > 0;
+}
+
+void Player::waitForFramesAhead()
+{
+    m_ahead->waitUntilReady();
+}
+
 void Player::InitAppPath(const QString &appPath)
 {
     m_state.AppPath = withSeparator(QDir::toNativeSeparators(appPath));
@@ -35,6 +80,7 @@ void Player::ResetPlayer()
     m_state.VideoPath = tempFolder(m_state.AppPath);
     m_state.PictureExt = QLatin1String(FrameExt);
     m_state.JumpFrames = DefaultJumpFrames;
+    prepareAhead();
 }
 
 void Player::ShowCurrentFrame()
@@ -60,27 +106,79 @@ void Player::OpenVideo(const QString &folder)
 void Player::lookInLibrary()
 {
     m_state.VideoPath = libraryFolder(m_state.AppPath);
+    prepareAhead();
 }
 
 void Player::lookInTemp()
 {
     m_state.VideoPath = tempFolder(m_state.AppPath);
+    prepareAhead();
+}
+
+std::optional<PreparedFrame> Player::frameAt(const QString &path)
+{
+    // The existence test is made now, however long ago the frame was prepared.
+    const std::optional<FileIdentity> file = fileIdentityAt(path);
+    std::optional<PreparedFrame> ahead = m_ahead->take(path, m_cover);
+    if (ahead && file && ahead->file == file)
+        return ahead;
+    if (ahead)
+        m_ahead->giveBack(std::move(ahead->picture));
+    if (!file)
+        return std::nullopt;
+    PreparedFrame frame;
+    frame.picture = m_ahead->spare();
+    m_preparer.prepare(path, m_cover, frame);
+    return frame;
 }
 
 bool Player::loadFrame(const QString &path)
 {
-    const FrameLoader::Result result = m_loader.load(path, m_cover, m_decoded);
-    switch (result.status) {
-    case FrameLoader::Status::Loaded:
-        emit frameDecoded(m_decoded);
+    std::optional<PreparedFrame> frame = frameAt(path);
+    // The workers go on while the frame is shown, or its box is open.
+    prepareAhead();
+    if (!frame)
         return true;
+    switch (frame->status) {
+    case FrameLoader::Status::Loaded: {
+        QImage replaced = std::exchange(m_onShow, std::move(frame->picture));
+        emit frameReady(m_onShow);
+        m_ahead->giveBack(std::move(replaced));
+        return true;
+    }
     case FrameLoader::Status::Missing:
+        m_ahead->giveBack(std::move(frame->picture));
         return true;
     case FrameLoader::Status::Failed:
-        emit failed(result.error);
+        m_ahead->giveBack(std::move(frame->picture));
+        emit failed(frame->error);
         return false;
     }
     return false;
+}
+
+std::vector<QString> Player::framesAhead() const
+{
+    std::vector<QString> paths;
+    if (TimerPlay->isActive()) {
+        const int count = m_ahead->workers() + FramesAheadBeyondWorkers;
+        const qint64 end = qint64(m_state.FirstFrame) + m_state.JumpFrames;
+        for (qint64 frame = qint64(m_state.CurrentFrame) + 1; frame <= end && int(paths.size()) < count; ++frame)
+            paths.push_back(FramePath(m_state, qint32(frame)));
+        return paths;
+    }
+    const std::optional<qint32> step = m_stepDirection > 0 ? FrameSteps::next(m_state)
+                                     : m_stepDirection < 0 ? FrameSteps::previous(m_state)
+                                                           : std::nullopt;
+    if (step)
+        paths.push_back(FramePath(m_state, *step));
+    return paths;
+}
+
+void Player::prepareAhead()
+{
+    if (m_ahead->workers() > 0)
+        m_ahead->want(framesAhead(), m_cover);
 }
 
 void Player::moveTo(std::optional<qint32> frame)
@@ -93,12 +191,18 @@ void Player::moveTo(std::optional<qint32> frame)
 
 void Player::previous()
 {
-    moveTo(FrameSteps::previous(m_state));
+    const std::optional<qint32> frame = FrameSteps::previous(m_state);
+    if (frame)
+        m_stepDirection = -1;
+    moveTo(frame);
 }
 
 void Player::next()
 {
-    moveTo(FrameSteps::next(m_state));
+    const std::optional<qint32> frame = FrameSteps::next(m_state);
+    if (frame)
+        m_stepDirection = 1;
+    moveTo(frame);
 }
 
 void Player::back20()
@@ -114,6 +218,7 @@ void Player::forward20()
 void Player::setFirst()
 {
     m_state.FirstFrame = m_state.CurrentFrame;
+    prepareAhead();
     emit playTextChanged(playText(m_state));
 }
 
@@ -130,13 +235,16 @@ void Player::last()
 void Player::play()
 {
     // Starting a running timer again would shift its rhythm.
-    if (!TimerPlay->isActive())
-        TimerPlay->start();
+    if (TimerPlay->isActive())
+        return;
+    TimerPlay->start();
+    prepareAhead();
 }
 
 void Player::pause()
 {
     TimerPlay->stop();
+    prepareAhead();
 }
 
 void Player::TimerPlayTimer()
@@ -144,6 +252,7 @@ void Player::TimerPlayTimer()
     const std::optional<qint32> frame = FrameSteps::playTick(m_state);
     if (!frame) {
         TimerPlay->stop();
+        prepareAhead();
         return;
     }
     moveTo(frame);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frameloader.h"
+#include "framepreparer.h"
 #include "playerstate.h"
 
 #include <QImage>
@@ -9,8 +9,11 @@
 #include <QString>
 
 #include <chrono>
+#include <memory>
 #include <optional>
+#include <vector>
 
+class DecodeAhead;
 class QTimer;
 
 // One frame every 40 ms: 500 frames make 20 seconds at 25 frames per second.
@@ -21,6 +24,12 @@ inline constexpr std::chrono::milliseconds PlayInterval{40};
 // its signals; the window decides how to show it. A failed frame ends the operation
 // that loaded it where it stands: what was said before the failure stays said, and
 // nothing after it happens.
+//
+// While it plays, worker threads read, decode and stretch the next frames of the play
+// ahead of their ticks; while it steps, the next frame in the direction of the last
+// step. What is shown stays as if each frame were loaded at its own tick: the counters
+// come first, the existence test is made at the tick, and a prepared frame is used only
+// when the path still leads to the very file that was read, unchanged since.
 class Player : public QObject
 {
     Q_OBJECT
@@ -32,8 +41,16 @@ public:
     const PlayerState &state() const { return m_state; }
     bool isPlaying() const;
 
-    // The size a decoded frame should cover: the display's size in device pixels.
-    void setCoverSize(QSize size) { m_cover = size; }
+    // The size a frame is prepared for: the display's size in device pixels.
+    void setCoverSize(QSize size);
+
+    // Frames prepared ahead on as many worker threads as the machine has cores (the
+    // default), or each frame loaded at its tick only.
+    void setDecodeAhead(bool on);
+    bool decodesAhead() const;
+    // Returns once every frame wanted ahead is prepared: for tests and benchmarks that
+    // need to know what the workers have read.
+    void waitForFramesAhead();
 
     // AppPath: the folder that holds "save" and "temp", with its separator.
     void InitAppPath(const QString &appPath);
@@ -68,19 +85,28 @@ signals:
     void recordTextChanged(const QString &text);
     // A video is open: the step and play controls are usable from now on.
     void controlsEnabled();
-    // A frame decoded whole; `picture` is valid only during the call.
-    void frameDecoded(const QImage &picture);
+    // A frame to put on show, stretched over the whole display (the cover size). The
+    // picture may be kept, but never written to: its memory is reused once it is let go.
+    void frameReady(const QImage &picture);
     // A frame that could not be loaded: the text for the error box.
     void failed(const QString &message);
 
 private:
     void moveTo(std::optional<qint32> frame);
-    // False when the frame's file is there but could not be loaded.
+    // Shows the frame at `path` if its file is there; false when it could not be loaded.
     bool loadFrame(const QString &path);
+    // The frame at `path` as it is now: the one prepared ahead if it is still that
+    // file, else prepared here. Nothing when the file is missing.
+    std::optional<PreparedFrame> frameAt(const QString &path);
+    // Tells the workers which frames come next from here.
+    void prepareAhead();
+    std::vector<QString> framesAhead() const;
 
     PlayerState m_state;
-    FrameLoader m_loader;
-    QImage m_decoded; // reused from frame to frame while the decoded size stays
+    FramePreparer m_preparer; // for frames that were not prepared ahead
+    std::unique_ptr<DecodeAhead> m_ahead;
+    QImage m_onShow;          // given back for reuse once the next frame replaces it
     QSize m_cover;
+    int m_stepDirection = 0;  // +1 after next, -1 after previous
     QTimer *TimerPlay;
 };

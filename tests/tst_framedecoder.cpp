@@ -1,10 +1,17 @@
 #include "framedecoder.h"
+#include "framememory.h"
 #include "frameloader.h"
 #include "testframes.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdlib>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 class tst_FrameDecoder : public QObject
 {
@@ -17,6 +24,7 @@ private slots:
     void decodesToTheDisplayFormat();
     void reusesThePictureMemory();
     void loaderTellsMissingFromFailed();
+    void frameMemoryIsKept();
 };
 
 void tst_FrameDecoder::scaleCoversTheDisplay_data()
@@ -105,6 +113,23 @@ void tst_FrameDecoder::loaderTellsMissingFromFailed()
     const FrameLoader::Result failed = loader.load(dir.filePath("picture5.jpg"), {649, 531}, picture);
     QCOMPARE(failed.status, FrameLoader::Status::Failed);
     QCOMPARE(failed.error, QDir::toNativeSeparators(dir.filePath("picture5.jpg")) + ": Not a JPEG file: starts with 0x74 0x68");
+}
+
+// A block the size of a large frame's work memory comes from the heap, which keeps it
+// for the next frame, not from a mapping of its own that goes back to the system.
+void tst_FrameDecoder::frameMemoryIsKept()
+{
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+    keepFrameMemory();
+    const size_t mappedBefore = mallinfo2().hblks;
+    void *block = std::malloc(24 * 1024 * 1024);
+    QVERIFY(block);
+    const size_t mappedDuring = mallinfo2().hblks;
+    std::free(block);
+    QCOMPARE(mappedDuring, mappedBefore);
+#else
+    QSKIP("glibc's own allocator only");
+#endif
 }
 
 QTEST_GUILESS_MAIN(tst_FrameDecoder)

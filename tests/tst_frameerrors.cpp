@@ -141,6 +141,9 @@ void tst_FrameErrors::notAPlainFileInTheWindow()
     const FilePermissionsEnforced permissions;
     if (!permissions.active())
         QSKIP("Running as root without the right to drop root's file access: every file is readable");
+    // Capabilities belong to a thread: workers started before the drop would read the file.
+    m_window->player()->setDecodeAhead(false);
+    m_window->player()->setDecodeAhead(true);
     stepOntoTheBadFrame(reason);
 }
 

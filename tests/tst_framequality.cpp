@@ -1,10 +1,11 @@
 #include "framedecoder.h"
 #include "frameloader.h"
+#include "framepreparer.h"
 #include "framestretcher.h"
-#include "frameview.h"
 #include "jpegwriter.h"
 #include "movingscene.h"
 #include "picturequality.h"
+#include "testframes.h"
 
 #include <QPainter>
 #include <QTemporaryDir>
@@ -15,13 +16,13 @@ namespace {
 const QSize DisplaySize(649, 531);
 constexpr double MinimumPsnr = 38.0;
 
-QImage fullSizeOnTheDisplay(const QByteArray &jpeg, QSize display)
+QImage fullSizeOnTheDisplay(const QByteArray &jpeg)
 {
     FrameDecoder decoder;
     QImage full;
     if (decoder.decode({reinterpret_cast<const unsigned char *>(jpeg.constData()), size_t(jpeg.size())}, QSize(), full))
         return {};
-    QImage shown(display, QImage::Format_RGB32);
+    QImage shown(DisplaySize, QImage::Format_RGB32);
     FrameStretcher().stretch(full, shown);
     return shown;
 }
@@ -52,18 +53,18 @@ private slots:
     void displayMatchesFullSizeDecode();
     void filterMatchesQtSmoothTransform_data();
     void filterMatchesQtSmoothTransform();
-    void showingFramesKeepsTheirMemory();
+    void tinyPicturesAndDisplays_data();
+    void tinyPicturesAndDisplays();
+    void preparingFramesKeepsTheirMemory();
 
 private:
     QTemporaryDir m_dir;
-    FrameView m_view;
     QImage m_decoded;
 };
 
 void tst_FrameQuality::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    m_view.resize(DisplaySize);
 }
 
 void tst_FrameQuality::displayMatchesFullSizeDecode_data()
@@ -71,13 +72,11 @@ void tst_FrameQuality::displayMatchesFullSizeDecode_data()
     QTest::addColumn<QSize>("size");
     QTest::addColumn<bool>("progressive");
     QTest::addColumn<bool>("grey");
-    // The display covers 649 x 531 device pixels at scale 1, and 1298 x 1062 at scale 2.
     QTest::addColumn<QSize>("decoded");
-    QTest::addColumn<QSize>("decodedAtScale2");
-    QTest::newRow("1080p baseline, decoded at half") << QSize(1920, 1080) << false << false << QSize(960, 540) << QSize(1920, 1080);
-    QTest::newRow("1080p progressive, decoded at half") << QSize(1920, 1080) << true << false << QSize(960, 540) << QSize(1920, 1080);
-    QTest::newRow("1080p grey, decoded at half") << QSize(1920, 1080) << false << true << QSize(960, 540) << QSize(1920, 1080);
-    QTest::newRow("2160p baseline, decoded at a quarter") << QSize(3840, 2160) << false << false << QSize(960, 540) << QSize(1920, 1080);
+    QTest::newRow("1080p baseline, decoded at half") << QSize(1920, 1080) << false << false << QSize(960, 540);
+    QTest::newRow("1080p progressive, decoded at half") << QSize(1920, 1080) << true << false << QSize(960, 540);
+    QTest::newRow("1080p grey, decoded at half") << QSize(1920, 1080) << false << true << QSize(960, 540);
+    QTest::newRow("2160p baseline, decoded at a quarter") << QSize(3840, 2160) << false << false << QSize(960, 540);
 }
 
 void tst_FrameQuality::displayMatchesFullSizeDecode()
@@ -86,10 +85,6 @@ void tst_FrameQuality::displayMatchesFullSizeDecode()
     QFETCH(bool, progressive);
     QFETCH(bool, grey);
     QFETCH(QSize, decoded);
-    QFETCH(QSize, decodedAtScale2);
-    const qreal scale = m_view.devicePixelRatioF();
-    if (scale != 1 && scale != 2)
-        QSKIP("The table knows scales 1 and 2");
 
     QImage frame = MovingScene(size).frame(40);
     if (grey)
@@ -105,20 +100,23 @@ void tst_FrameQuality::displayMatchesFullSizeDecode()
     file.close();
 
     FrameLoader loader;
-    const FrameLoader::Result result = loader.load(path, m_view.coverSize(), m_decoded);
+    const FrameLoader::Result result = loader.load(path, DisplaySize, m_decoded);
     QCOMPARE(result.status, FrameLoader::Status::Loaded);
-    QCOMPARE(m_decoded.size(), scale == 2 ? decodedAtScale2 : decoded);
+    QCOMPARE(m_decoded.size(), decoded);
     QCOMPARE(m_decoded.format(), grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
-    m_view.showFrame(m_decoded);
-    QCOMPARE(m_view.picture().size(), DisplaySize * scale);
 
-    const QImage reference = fullSizeOnTheDisplay(jpeg, DisplaySize * scale);
+    PreparedFrame shown;
+    FramePreparer().prepare(path, DisplaySize, shown);
+    QCOMPARE(shown.status, FrameLoader::Status::Loaded);
+    QCOMPARE(shown.picture.size(), DisplaySize);
+
+    const QImage reference = fullSizeOnTheDisplay(jpeg);
     QVERIFY(!reference.isNull());
-    const double fidelity = psnr(m_view.picture(), reference);
+    const double fidelity = psnr(shown.picture, reference);
     if (fidelity < MinimumPsnr)
         QFAIL(qPrintable(QStringLiteral("PSNR %1 dB, below %2 dB").arg(fidelity, 0, 'f', 1).arg(MinimumPsnr)));
     if (grey)
-        QVERIFY(isGrey(m_view.picture()));
+        QVERIFY(isGrey(shown.picture));
 }
 
 void tst_FrameQuality::filterMatchesQtSmoothTransform_data()
@@ -158,27 +156,66 @@ void tst_FrameQuality::filterMatchesQtSmoothTransform()
         QVERIFY(isGrey(ours));
 }
 
-void tst_FrameQuality::showingFramesKeepsTheirMemory()
+void tst_FrameQuality::tinyPicturesAndDisplays_data()
 {
-    FrameView view;
-    view.resize(DisplaySize);
-    FrameLoader loader;
-    const MovingScene scene(QSize(1280, 720));
-    QImage picture;
-    const uchar *decoded = nullptr;
-    const uchar *shown = nullptr;
-    for (int frame = 0; frame < 3; ++frame) {
-        const QString path = m_dir.filePath(QStringLiteral("picture%1.jpg").arg(frame));
-        QVERIFY(writeJpeg(path, scene.frame(frame)));
-        QCOMPARE(loader.load(path, view.coverSize(), picture).status, FrameLoader::Status::Loaded);
-        view.showFrame(picture);
-        if (frame == 0) {
-            decoded = picture.constBits();
-            shown = view.picture().constBits();
+    QTest::addColumn<QSize>("from");
+    QTest::addColumn<QSize>("onto");
+    QTest::addColumn<bool>("grey");
+    const QSize sizes[] = {{1, 1}, {1, 5}, {2, 1}, {3, 3}, {5, 2}, {9, 1}};
+    for (const QSize from : sizes) {
+        for (const QSize onto : sizes) {
+            for (const bool grey : {false, true})
+                QTest::addRow("%dx%d onto %dx%d%s", from.width(), from.height(), onto.width(), onto.height(), grey ? ", grey" : "")
+                    << from << onto << grey;
         }
-        QCOMPARE(picture.constBits(), decoded);
-        QCOMPARE(view.picture().constBits(), shown);
     }
+}
+
+// A picture of one colour stays that colour, however few pixels either side has.
+void tst_FrameQuality::tinyPicturesAndDisplays()
+{
+    QFETCH(QSize, from);
+    QFETCH(QSize, onto);
+    QFETCH(bool, grey);
+    QImage picture = TestFrames::pictureOf(4, from);
+    if (grey)
+        picture.convertTo(QImage::Format_Grayscale8);
+    const QRgb colour = picture.convertToFormat(QImage::Format_RGB32).pixel(0, 0);
+    QImage shown(onto, QImage::Format_RGB32);
+    shown.fill(Qt::black);
+    FrameStretcher().stretch(picture, shown);
+    for (int y = 0; y < onto.height(); ++y) {
+        for (int x = 0; x < onto.width(); ++x)
+            QCOMPARE(shown.pixel(x, y), colour);
+    }
+}
+
+// Frames are prepared in the same memory one after another, but never in a picture
+// that is still held elsewhere, as the one on show is.
+void tst_FrameQuality::preparingFramesKeepsTheirMemory()
+{
+    FramePreparer preparer;
+    const MovingScene scene(QSize(1280, 720));
+    PreparedFrame frame;
+    const uchar *memory = nullptr;
+    for (int number = 0; number < 3; ++number) {
+        const QString path = m_dir.filePath(QStringLiteral("picture%1.jpg").arg(number));
+        QVERIFY(writeJpeg(path, scene.frame(number)));
+        preparer.prepare(path, DisplaySize, frame);
+        QCOMPARE(frame.status, FrameLoader::Status::Loaded);
+        if (number == 0)
+            memory = frame.picture.constBits();
+        QCOMPARE(frame.picture.constBits(), memory);
+    }
+
+    const QImage onShow = frame.picture;
+    const QImage before = onShow.copy();
+    const QString path = m_dir.filePath(QStringLiteral("picture9.jpg"));
+    QVERIFY(writeJpeg(path, TestFrames::pictureOf(9, {1280, 720})));
+    preparer.prepare(path, DisplaySize, frame);
+    QVERIFY(frame.picture.constBits() != onShow.constBits());
+    QCOMPARE(onShow, before);
+    QVERIFY(TestFrames::shows(frame.picture, 9));
 }
 
 QTEST_MAIN(tst_FrameQuality)

@@ -24,8 +24,8 @@ PlayerProbe::PlayerProbe(const QString &appPath, QSize cover)
         ++controlsEnabled;
         said << QStringLiteral("controls");
     });
-    QObject::connect(player, &Player::frameDecoded, [this](const QImage &decoded) {
-        picture = decoded.copy();
+    QObject::connect(player, &Player::frameReady, [this](const QImage &shown) {
+        picture = shown.copy();
         ++framesShown;
         said << QStringLiteral("frame");
     });

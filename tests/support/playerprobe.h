@@ -28,7 +28,7 @@ public:
     QString recordText = QStringLiteral("Record: 0");
     int controlsEnabled = 0;
     int framesShown = 0;
-    QImage picture;     // a copy of the last frame decoded
+    QImage picture;     // a copy of the last frame put on show
     QStringList errors; // in the order they came
     QStringList said;   // every signal in order, as "show", "play", "record", "controls", "frame", "failed"
 

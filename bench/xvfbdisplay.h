@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+
+#include <optional>
+
+// A virtual X server of our own for the length of a benchmark, so that plays run in a
+// real X window whatever display (or none) the benchmark was started on.
+class XvfbDisplay
+{
+public:
+    XvfbDisplay() = default;
+    ~XvfbDisplay();
+    XvfbDisplay(const XvfbDisplay &) = delete;
+    XvfbDisplay &operator=(const XvfbDisplay &) = delete;
+
+    // Starts Xvfb on a free display number; the reason on failure.
+    std::optional<QString> start();
+
+    // ":<number>", for DISPLAY.
+    QString display() const { return m_display; }
+
+private:
+    QProcess m_server;
+    QString m_display;
+};

@@ -1,0 +1,27 @@
+#include "framepreparer.h"
+
+FramePreparer::FramePreparer(DecodeLimits limits)
+    : m_loader(limits)
+{
+}
+
+void FramePreparer::prepare(const QString &path, QSize cover, PreparedFrame &frame)
+{
+    const FrameLoader::Result result = m_loader.load(path, cover, m_decoded);
+    frame.status = result.status;
+    frame.error = result.error;
+    frame.file = result.file;
+    if (result.status != FrameLoader::Status::Loaded)
+        return;
+    // A display not laid out yet has no size: the frame is shown as decoded.
+    const QSize size = cover.isEmpty() ? m_decoded.size() : cover;
+    if (frame.picture.size() != size || frame.picture.format() != QImage::Format_RGB32 || !frame.picture.isDetached())
+        frame.picture = QImage(size, QImage::Format_RGB32);
+    if (frame.picture.isNull()) {
+        frame.status = FrameLoader::Status::Failed;
+        frame.error = FrameLoader::failureText(
+            path, QStringLiteral("Not enough memory for a picture of %1 x %2 pixels").arg(size.width()).arg(size.height()));
+        return;
+    }
+    m_stretcher.stretch(m_decoded, frame.picture);
+}

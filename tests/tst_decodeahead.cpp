@@ -1,0 +1,408 @@
+#include "player.h"
+#include "playerprobe.h"
+#include "testframes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
+
+// Frames prepared ahead on worker threads, seen through the player: whatever happens to
+// a frame file between its preparation and its tick, the tick shows what loading the
+// file at the tick would show, frame by frame, and nothing prepared for a position the
+// player has left.
+namespace {
+
+enum class Mode { PlayTick, NextStep, PreviousStep };
+enum class Initially { Good, Text, Missing };
+enum class Change { None, SameIdentity, RewrittenSameSize, Replaced, Removed, ReplacedByText, MadeGood };
+// What the tick shows: frame 5's picture, frame 77's (the new content), or nothing new.
+enum class Shows { Frame5, Frame77, Nothing };
+
+constexpr int Target = 5;
+constexpr int NewContent = 77;
+const QByteArray TextBytes = "picture five is text\n";
+
+// JPEG bytes of TestFrames::pictureOf(frame), padded with a comment segment after the
+// start marker to exactly `length` bytes.
+QByteArray paddedJpeg(int frame, int length)
+{
+    const QByteArray jpeg = encodeJpeg(TestFrames::pictureOf(frame));
+    const int comment = length - int(jpeg.size());
+    if (comment < 4)
+        return {};
+    QByteArray segment("\xff\xfe", 2);
+    segment.append(char((comment - 2) >> 8)).append(char((comment - 2) & 0xff));
+    segment.append(QByteArray(comment - 4, 'x'));
+    return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+}
+
+Q_DECLARE_METATYPE(Mode)
+Q_DECLARE_METATYPE(Initially)
+Q_DECLARE_METATYPE(Change)
+Q_DECLARE_METATYPE(Shows)
+
+class tst_DecodeAhead : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void fileChangedBeforeItsTick_data();
+    void fileChangedBeforeItsTick();
+    void nothingPreparedForAnOldPosition_data();
+    void nothingPreparedForAnOldPosition();
+    void playShowsTheSameWithAndWithoutWorkers();
+    void oneBoxPerFailingTick();
+
+private:
+    QString clip() const { return m_dir->filePath(QStringLiteral("clip")); }
+    QString framePath(int frame) const { return clip() + QStringLiteral("/picture%1.jpg").arg(frame); }
+    void goTo(int frame);
+    // Plays with the timer running but its ticks given by hand: no event loop runs here.
+    void startPlay();
+    bool apply(Change change);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<PlayerProbe> m_probe;
+};
+
+void tst_DecodeAhead::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_probe = std::make_unique<PlayerProbe>(m_dir->path());
+    QVERIFY(m_probe->player().decodesAhead());
+}
+
+void tst_DecodeAhead::cleanup()
+{
+    m_probe.reset();
+    m_dir.reset();
+}
+
+void tst_DecodeAhead::goTo(int frame)
+{
+    while (m_probe->state().CurrentFrame < frame)
+        m_probe->player().next();
+    while (m_probe->state().CurrentFrame > frame)
+        m_probe->player().previous();
+}
+
+void tst_DecodeAhead::startPlay()
+{
+    m_probe->player().play();
+    QVERIFY(m_probe->player().isPlaying());
+}
+
+bool tst_DecodeAhead::apply(Change change)
+{
+    const QString path = framePath(Target);
+    switch (change) {
+    case Change::None:
+        return true;
+    case Change::SameIdentity:
+    case Change::RewrittenSameSize: {
+#ifdef Q_OS_UNIX
+        struct stat before;
+        if (::stat(QFile::encodeName(path).constData(), &before) != 0)
+            return false;
+        if (!writeFile(path, paddedJpeg(NewContent, int(before.st_size))))
+            return false;
+        if (change == Change::RewrittenSameSize) {
+            // A clock that ticks coarsely could give the rewrite the same time; one second on is a new time.
+            const timespec times[2] = {before.st_atim, {before.st_mtim.tv_sec + 1, before.st_mtim.tv_nsec}};
+            return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+        }
+        // Same device, inode, size and time: to the player it is the file it read.
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+#else
+        return false;
+#endif
+    }
+    case Change::Replaced: {
+        const QString other = clip() + QStringLiteral("/new.jpg");
+        return writeJpeg(other, TestFrames::pictureOf(NewContent)) && QFile::remove(path) && QFile::rename(other, path);
+    }
+    case Change::Removed:
+        return QFile::remove(path);
+    case Change::ReplacedByText:
+        return QFile::remove(path) && TestFrames::writeFrameBytes(clip(), Target, TextBytes);
+    case Change::MadeGood:
+        QFile::remove(path);
+        return writeJpeg(path, TestFrames::pictureOf(NewContent));
+    }
+    return false;
+}
+
+void tst_DecodeAhead::fileChangedBeforeItsTick_data()
+{
+    QTest::addColumn<Mode>("mode");
+    QTest::addColumn<Initially>("initially");
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<Shows>("shows");
+    QTest::addColumn<bool>("fails");
+    struct Case
+    {
+        const char *name;
+        Initially initially;
+        Change change;
+        Shows shows;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"unchanged", Initially::Good, Change::None, Shows::Frame5, false},
+        {"rewritten, identity kept: the prepared picture", Initially::Good, Change::SameIdentity, Shows::Frame5, false},
+        {"rewritten in place, same size, new time", Initially::Good, Change::RewrittenSameSize, Shows::Frame77, false},
+        {"replaced by another file", Initially::Good, Change::Replaced, Shows::Frame77, false},
+        {"removed: skipped", Initially::Good, Change::Removed, Shows::Nothing, false},
+        {"replaced by text: its box", Initially::Good, Change::ReplacedByText, Shows::Nothing, true},
+        {"text, unchanged: its box", Initially::Text, Change::None, Shows::Nothing, true},
+        {"text, then a picture", Initially::Text, Change::MadeGood, Shows::Frame77, false},
+        {"missing, then there", Initially::Missing, Change::MadeGood, Shows::Frame77, false},
+    };
+    const std::pair<Mode, const char *> modes[] = {
+        {Mode::PlayTick, "tick"}, {Mode::NextStep, "next"}, {Mode::PreviousStep, "previous"}};
+    for (const auto &[mode, modeName] : modes) {
+        for (const Case &c : cases) {
+            QTest::addRow("%s: %s", modeName, c.name) << mode << c.initially << c.change << c.shows << c.fails;
+        }
+    }
+}
+
+void tst_DecodeAhead::fileChangedBeforeItsTick()
+{
+    QFETCH(Mode, mode);
+    QFETCH(Initially, initially);
+    QFETCH(Change, change);
+    QFETCH(Shows, shows);
+    QFETCH(bool, fails);
+#ifndef Q_OS_UNIX
+    if (change == Change::SameIdentity || change == Change::RewrittenSameSize)
+        QSKIP("Times are set through POSIX here");
+#endif
+
+    QVERIFY(TestFrames::writeFrames(clip(), 0, 9));
+    // Room for the new content to be written over it at the same size.
+    if (initially == Initially::Good)
+        QVERIFY(writeFile(framePath(Target), paddedJpeg(Target, 2000)));
+    if (initially == Initially::Text)
+        QVERIFY(TestFrames::writeFrameBytes(clip(), Target, TextBytes));
+    if (initially == Initially::Missing)
+        QVERIFY(QFile::remove(framePath(Target)));
+    m_probe->open(QStringLiteral("clip"));
+
+    // The frame before the target is on show, and the target prepared as the next one.
+    const int before = mode == Mode::PreviousStep ? Target + 1 : Target - 1;
+    if (mode == Mode::PreviousStep)
+        goTo(Target + 2);
+    goTo(before);
+    if (mode == Mode::PlayTick)
+        startPlay();
+    m_probe->player().waitForFramesAhead();
+    QVERIFY(TestFrames::shows(m_probe->picture, before));
+
+    QVERIFY(apply(change));
+    m_probe->said.clear();
+    m_probe->errors.clear();
+    const int shown = m_probe->framesShown;
+    switch (mode) {
+    case Mode::PlayTick: m_probe->player().TimerPlayTimer(); break;
+    case Mode::NextStep: m_probe->player().next(); break;
+    case Mode::PreviousStep: m_probe->player().previous(); break;
+    }
+
+    // The counters first, then the picture or the box, or nothing for a missing file.
+    QStringList said{"show", "play"};
+    if (fails)
+        said << "failed";
+    else if (shows != Shows::Nothing)
+        said << "frame";
+    QCOMPARE(m_probe->said, said);
+    QCOMPARE(m_probe->showText, QStringLiteral("Show: %1").arg(Target));
+    QCOMPARE(m_probe->state().CurrentFrame, Target);
+    switch (shows) {
+    case Shows::Frame5: QVERIFY(TestFrames::shows(m_probe->picture, Target)); break;
+    case Shows::Frame77: QVERIFY(TestFrames::shows(m_probe->picture, NewContent)); break;
+    case Shows::Nothing:
+        QCOMPARE(m_probe->framesShown, shown);
+        QVERIFY(TestFrames::shows(m_probe->picture, before));
+        break;
+    }
+    if (fails) {
+        QCOMPARE(m_probe->errors, QStringList{QDir::toNativeSeparators(framePath(Target)) + ": Not a JPEG file: starts with 0x70 0x69"});
+    } else {
+        QCOMPARE(m_probe->errors, QStringList());
+    }
+    QCOMPARE(m_probe->picture.size(), QSize(649, 531));
+}
+
+using Intervention = std::function<void(PlayerProbe &, const QString &root)>;
+Q_DECLARE_METATYPE(Intervention)
+
+void tst_DecodeAhead::nothingPreparedForAnOldPosition_data()
+{
+    QTest::addColumn<Intervention>("intervene");
+    QTest::addColumn<int>("frame");     // CurrentFrame after the next tick
+    QTest::addColumn<int>("colour");    // the colour of the picture on show then, as TestFrames::colourOf
+    QTest::addColumn<QSize>("size");    // and its size
+    QTest::addColumn<bool>("playing");  // after the tick
+
+    // A play from 0 with frames 1 to 4 prepared, at frame 0 of "clip" (colours 0 to 9).
+    // "other" holds the same numbers in colours 100 on, "save" in 200 on, "temp" in 300 on.
+    const QSize display(649, 531);
+    QTest::newRow("nothing: frame 1") << Intervention([](PlayerProbe &, const QString &) {}) << 1 << 1 << display << true;
+    QTest::newRow("a new clip plays on from its frame 0")
+        << Intervention([](PlayerProbe &probe, const QString &) { probe.open(QStringLiteral("other")); }) << 1 << 101 << display << true;
+    QTest::newRow("folder dialog open: the library")
+        << Intervention([](PlayerProbe &probe, const QString &) { probe.player().lookInLibrary(); }) << 1 << 201 << display << true;
+    QTest::newRow("folder dialog cancelled: temp")
+        << Intervention([](PlayerProbe &probe, const QString &) { probe.player().lookInTemp(); }) << 1 << 301 << display << true;
+    QTest::newRow("a frame missing in the library: nothing new")
+        << Intervention([](PlayerProbe &probe, const QString &root) {
+               QFile::remove(root + QStringLiteral("/save/picture1.jpg"));
+               probe.player().lookInLibrary();
+           })
+        << 1 << 0 << display << true;
+    QTest::newRow("stepped on while playing")
+        << Intervention([](PlayerProbe &probe, const QString &) { probe.player().next(); probe.player().next(); }) << 3 << 3 << display << true;
+    QTest::newRow("stepped back while playing")
+        << Intervention([](PlayerProbe &probe, const QString &) {
+               probe.player().next();
+               probe.player().previous();
+               probe.player().previous();
+           })
+        << 0 << 0 << display << true;
+    QTest::newRow("first frame set at 7, then first")
+        << Intervention([](PlayerProbe &probe, const QString &) {
+               for (int i = 0; i < 7; ++i)
+                   probe.player().next();
+               probe.player().setFirst();
+               probe.player().first();
+           })
+        << 8 << 8 << display << true;
+    QTest::newRow("last frame: the play ends")
+        << Intervention([](PlayerProbe &probe, const QString &) { probe.player().last(); }) << 549 << 0 << display << false;
+    QTest::newRow("paused and played again")
+        << Intervention([](PlayerProbe &probe, const QString &) {
+               probe.player().pause();
+               probe.player().play();
+           })
+        << 1 << 1 << display << true;
+    QTest::newRow("display resized")
+        << Intervention([](PlayerProbe &probe, const QString &) { probe.player().setCoverSize({320, 200}); }) << 1 << 1 << QSize(320, 200) << true;
+}
+
+void tst_DecodeAhead::nothingPreparedForAnOldPosition()
+{
+    QFETCH(Intervention, intervene);
+    const QString root = m_dir->path();
+    const auto writeColoured = [](const QString &folder, int offset) {
+        if (!QDir().mkpath(folder))
+            return false;
+        for (int frame = -1; frame <= 9; ++frame) {
+            if (!writeJpeg(folder + QStringLiteral("/picture%1.jpg").arg(frame), TestFrames::pictureOf(frame + offset)))
+                return false;
+        }
+        return true;
+    };
+    QVERIFY(TestFrames::writeFrames(clip(), 0, 9));
+    QVERIFY(writeColoured(root + QStringLiteral("/other"), 100));
+    QVERIFY(writeColoured(root + QStringLiteral("/save"), 200));
+    QVERIFY(writeColoured(root + QStringLiteral("/temp"), 300));
+    m_probe->open(QStringLiteral("clip"));
+    startPlay();
+    m_probe->player().waitForFramesAhead();
+
+    intervene(*m_probe, root);
+    // Whatever the workers were given before, they have it ready now.
+    m_probe->player().waitForFramesAhead();
+    m_probe->player().TimerPlayTimer();
+
+    QTEST(m_probe->state().CurrentFrame, "frame");
+    QFETCH(int, colour);
+    QVERIFY2(TestFrames::shows(m_probe->picture, colour), qPrintable(QStringLiteral("not colour %1").arg(colour)));
+    QTEST(m_probe->picture.size(), "size");
+    QTEST(m_probe->player().isPlaying(), "playing");
+    QCOMPARE(m_probe->errors, QStringList());
+}
+
+// A whole play of 500 frames over gaps, failing frames and a clip that ends early says
+// the same, in the same order, frame by frame, with decode-ahead and without.
+void tst_DecodeAhead::playShowsTheSameWithAndWithoutWorkers()
+{
+    QVERIFY(TestFrames::writeFrames(clip(), 0, 60));
+    for (const int gap : {10, 11, 12, 40})
+        QVERIFY(QFile::remove(framePath(gap)));
+    for (const int bad : {20, 30, 31})
+        QVERIFY(TestFrames::writeFrameBytes(clip(), bad, "bad"));
+
+    QStringList seen[2];
+    for (const bool ahead : {false, true}) {
+        PlayerProbe probe(m_dir->path());
+        probe.player().setDecodeAhead(ahead);
+        QCOMPARE(probe.player().decodesAhead(), ahead);
+        probe.open(QStringLiteral("clip"));
+        probe.player().play();
+        QStringList &log = seen[ahead];
+        while (probe.player().isPlaying()) {
+            probe.said.clear();
+            const int shown = probe.framesShown;
+            const int failed = int(probe.errors.size());
+            probe.player().TimerPlayTimer();
+            QString picture = QStringLiteral("-");
+            for (int frame = 0; frame <= 60 && probe.framesShown != shown; ++frame) {
+                if (TestFrames::shows(probe.picture, frame))
+                    picture = QString::number(frame);
+            }
+            log << probe.said.join(',') + ' ' + probe.showText + ' ' + probe.playText + ' ' + picture + ' '
+                    + probe.errors.mid(failed).join('|');
+        }
+    }
+    QCOMPARE(seen[0].size(), 500); // 499 ticks that move, the one that ends the play
+    QCOMPARE(seen[1], seen[0]);
+}
+
+// Every failing frame of a play opens its box at its own tick, once.
+void tst_DecodeAhead::oneBoxPerFailingTick()
+{
+    QVERIFY(TestFrames::writeFrames(clip(), 0, 12));
+    for (const int bad : {3, 4, 9})
+        QVERIFY(TestFrames::writeFrameBytes(clip(), bad, "bad"));
+    m_probe->open(QStringLiteral("clip"));
+    startPlay();
+    for (int tick = 1; tick <= 12; ++tick) {
+        m_probe->player().waitForFramesAhead();
+        const qsizetype before = m_probe->errors.size();
+        m_probe->player().TimerPlayTimer();
+        const bool bad = tick == 3 || tick == 4 || tick == 9;
+        QCOMPARE(m_probe->errors.size(), before + (bad ? 1 : 0));
+        if (bad)
+            QVERIFY(m_probe->errors.last().startsWith(QDir::toNativeSeparators(framePath(tick)) + ": "));
+        else
+            QVERIFY(TestFrames::shows(m_probe->picture, tick));
+    }
+    QCOMPARE(m_probe->errors.size(), 3);
+}
+
+QTEST_MAIN(tst_DecodeAhead)
+#include "tst_decodeahead.moc"
