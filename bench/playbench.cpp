@@ -30,7 +30,6 @@
 #include <cstring>
 #include <optional>
 
-
 namespace {
 
 constexpr int PlayFrames = 500;
