@@ -115,43 +115,40 @@ void Player::lookInTemp()
     prepareAhead();
 }
 
-std::optional<PreparedFrame> Player::frameAt(const QString &path)
+PreparedFrame Player::frameAt(const QString &path)
 {
-    // The existence test is made now, however long ago the frame was prepared.
-    const std::optional<FileIdentity> file = fileIdentityAt(path);
     std::optional<PreparedFrame> ahead = m_ahead->take(path, m_cover);
-    if (ahead && file && ahead->file == file)
-        return ahead;
-    if (ahead)
-        m_ahead->giveBack(std::move(ahead->picture));
-    if (!file)
-        return std::nullopt;
+    // The existence test is made now, however long ago the frame was prepared.
+    if (ahead && ahead->file && ahead->file == fileIdentityAt(path))
+        return std::move(*ahead);
     PreparedFrame frame;
-    frame.picture = m_ahead->spare();
+    if (ahead)
+        frame.picture = std::move(ahead->picture);
+    else
+        frame.picture = m_ahead->spare();
+    // Makes the existence test itself, as every load does.
     m_preparer.prepare(path, m_cover, frame);
     return frame;
 }
 
 bool Player::loadFrame(const QString &path)
 {
-    std::optional<PreparedFrame> frame = frameAt(path);
+    PreparedFrame frame = frameAt(path);
     // The workers go on while the frame is shown, or its box is open.
     prepareAhead();
-    if (!frame)
-        return true;
-    switch (frame->status) {
+    switch (frame.status) {
     case FrameLoader::Status::Loaded: {
-        QImage replaced = std::exchange(m_onShow, std::move(frame->picture));
+        QImage replaced = std::exchange(m_onShow, std::move(frame.picture));
         emit frameReady(m_onShow);
         m_ahead->giveBack(std::move(replaced));
         return true;
     }
     case FrameLoader::Status::Missing:
-        m_ahead->giveBack(std::move(frame->picture));
+        m_ahead->giveBack(std::move(frame.picture));
         return true;
     case FrameLoader::Status::Failed:
-        m_ahead->giveBack(std::move(frame->picture));
-        emit failed(frame->error);
+        m_ahead->giveBack(std::move(frame.picture));
+        emit failed(frame.error);
         return false;
     }
     return false;

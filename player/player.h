@@ -96,8 +96,8 @@ private:
     // Shows the frame at `path` if its file is there; false when it could not be loaded.
     bool loadFrame(const QString &path);
     // The frame at `path` as it is now: the one prepared ahead if it is still that
-    // file, else prepared here. Nothing when the file is missing.
-    std::optional<PreparedFrame> frameAt(const QString &path);
+    // file, else prepared here (Missing when the file is not there).
+    PreparedFrame frameAt(const QString &path);
     // Tells the workers which frames come next from here.
     void prepareAhead();
     std::vector<QString> framesAhead() const;
