@@ -1,6 +1,6 @@
 #pragma once
 
-#include "keytable.h"
+#include "playercommand.h"
 #include "playerstate.h"
 
 #include <QIcon>

@@ -6,6 +6,7 @@
 #include "mainform.h"
 #include "pathmeasure.h"
 #include "player.h"
+#include "playerinsight.h"
 #include "processprobe.h"
 
 #include <QApplication>
@@ -40,7 +41,7 @@ protected:
 void measurePlays(const QString &playerFolder, bool decodeAhead, int plays, int distinct)
 {
     TFormMain window(playerFolder);
-    window.player()->setDecodeAhead(decodeAhead);
+    PlayerInsight(*window.player()).setDecodeAhead(decodeAhead);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) {
         std::fprintf(stderr, "the window was never exposed\n");

@@ -20,11 +20,11 @@ constexpr int FramesAheadBeyondWorkers = 2;
 // One worker per core; more than this would only hold more frames' memory, as a frame
 // that takes eight ticks to decode is far beyond any clip.
 constexpr int MostWorkers = 8;
+}
 
-int workersForThisMachine()
+int Player::workersForThisMachine()
 {
     return std::clamp(QThread::idealThreadCount(), 1, MostWorkers);
-}
 }
 
 Player::Player(QObject *parent)
@@ -41,33 +41,20 @@ Player::Player(QObject *parent)
 
 Player::~Player() = default;
 
-bool Player::isPlaying() const
-{
-    return TimerPlay->isActive();
-}
-
 void Player::setCoverSize(QSize size)
 {
     m_cover = size;
     prepareAhead();
 }
 
-void Player::setDecodeAhead(bool on)
+void Player::setPlaying(bool playing)
 {
-    if (on == decodesAhead())
-        return;
-    m_ahead = std::make_unique<DecodeAhead>(on ? workersForThisMachine() : 0);
+    m_playing = playing;
+    if (playing)
+        TimerPlay->start();
+    else
+        TimerPlay->stop();
     prepareAhead();
-}
-
-bool Player::decodesAhead() const
-{
-    return m_ahead->workers() > 0;
-}
-
-void Player::waitForFramesAhead()
-{
-    m_ahead->waitUntilReady();
 }
 
 void Player::InitAppPath(const QString &appPath)
@@ -95,6 +82,7 @@ void Player::OpenVideo(const QString &folder)
     m_state.VideoPath = folder;
     m_state.PictureExt = QLatin1String(FrameExt);
     m_state.CurrentFrame = 0;
+    m_heading = Heading::Forward;
     m_state.RecordCount = recordCountFromFileNames(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System));
     emit recordTextChanged(recordText(m_state));
     emit controlsEnabled();
@@ -119,7 +107,8 @@ PreparedFrame Player::frameAt(const QString &path)
 {
     std::optional<PreparedFrame> ahead = m_ahead->take(path, m_cover);
     // The existence test is made now, however long ago the frame was prepared.
-    if (ahead && ahead->file && ahead->file == fileIdentityAt(path))
+    m_servedAhead = ahead && ahead->file && ahead->file == fileIdentityAt(path);
+    if (m_servedAhead)
         return std::move(*ahead);
     PreparedFrame frame;
     if (ahead)
@@ -157,16 +146,14 @@ bool Player::loadFrame(const QString &path)
 std::vector<QString> Player::framesAhead() const
 {
     std::vector<QString> paths;
-    if (TimerPlay->isActive()) {
+    if (m_playing) {
         const int count = m_ahead->workers() + FramesAheadBeyondWorkers;
         const qint64 end = qint64(m_state.FirstFrame) + m_state.JumpFrames;
         for (qint64 frame = qint64(m_state.CurrentFrame) + 1; frame <= end && int(paths.size()) < count; ++frame)
             paths.push_back(FramePath(m_state, qint32(frame)));
         return paths;
     }
-    const std::optional<qint32> step = m_stepDirection > 0 ? FrameSteps::next(m_state)
-                                     : m_stepDirection < 0 ? FrameSteps::previous(m_state)
-                                                           : std::nullopt;
+    const std::optional<qint32> step = m_heading == Heading::Forward ? FrameSteps::next(m_state) : FrameSteps::previous(m_state);
     if (step)
         paths.push_back(FramePath(m_state, *step));
     return paths;
@@ -178,28 +165,23 @@ void Player::prepareAhead()
         m_ahead->want(framesAhead(), m_cover);
 }
 
-void Player::moveTo(std::optional<qint32> frame)
+void Player::moveTo(std::optional<qint32> frame, Heading heading)
 {
     if (!frame)
         return;
+    m_heading = heading;
     m_state.CurrentFrame = *frame;
     ShowCurrentFrame();
 }
 
 void Player::previous()
 {
-    const std::optional<qint32> frame = FrameSteps::previous(m_state);
-    if (frame)
-        m_stepDirection = -1;
-    moveTo(frame);
+    moveTo(FrameSteps::previous(m_state), Heading::Backward);
 }
 
 void Player::next()
 {
-    const std::optional<qint32> frame = FrameSteps::next(m_state);
-    if (frame)
-        m_stepDirection = 1;
-    moveTo(frame);
+    moveTo(FrameSteps::next(m_state), Heading::Forward);
 }
 
 void Player::back20()
@@ -232,25 +214,26 @@ void Player::last()
 void Player::play()
 {
     // Starting a running timer again would shift its rhythm.
-    if (TimerPlay->isActive())
-        return;
-    TimerPlay->start();
-    prepareAhead();
+    if (!m_playing)
+        setPlaying(true);
 }
 
 void Player::pause()
 {
-    TimerPlay->stop();
-    prepareAhead();
+    setPlaying(false);
 }
 
 void Player::TimerPlayTimer()
 {
     const std::optional<qint32> frame = FrameSteps::playTick(m_state);
     if (!frame) {
-        TimerPlay->stop();
-        prepareAhead();
+        setPlaying(false);
         return;
     }
-    moveTo(frame);
+    // A tick keeps the heading that stepping left: the play goes on forward regardless.
+    ++m_ticks;
+    m_state.CurrentFrame = *frame;
+    ShowCurrentFrame();
+    if (m_servedAhead)
+        ++m_ticksServedAhead;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 class DecodeAhead;
+class PlayerInsight;
 class QTimer;
 
 // One frame every 40 ms: 500 frames make 20 seconds at 25 frames per second.
@@ -27,7 +28,7 @@ inline constexpr std::chrono::milliseconds PlayInterval{40};
 //
 // While it plays, worker threads read, decode and stretch the next frames of the play
 // ahead of their ticks; while it steps, the next frame in the direction of the last
-// step. What is shown stays as if each frame were loaded at its own tick: the counters
+// step (forward after a jump or a new clip). What is shown stays as if each frame were loaded at its own tick: the counters
 // come first, the existence test is made at the tick, and a prepared frame is used only
 // when the path still leads to the very file that was read, unchanged since.
 class Player : public QObject
@@ -39,18 +40,11 @@ public:
     ~Player() override;
 
     const PlayerState &state() const { return m_state; }
-    bool isPlaying() const;
+    // Between play and pause, or the tick that ends the play.
+    bool isPlaying() const { return m_playing; }
 
     // The size a frame is prepared for: the display's size in device pixels.
     void setCoverSize(QSize size);
-
-    // Frames prepared ahead on as many worker threads as the machine has cores (the
-    // default), or each frame loaded at its tick only.
-    void setDecodeAhead(bool on);
-    bool decodesAhead() const;
-    // Returns once every frame wanted ahead is prepared: for tests and benchmarks that
-    // need to know what the workers have read.
-    void waitForFramesAhead();
 
     // AppPath: the folder that holds "save" and "temp", with its separator.
     void InitAppPath(const QString &appPath);
@@ -92,7 +86,17 @@ signals:
     void failed(const QString &message);
 
 private:
-    void moveTo(std::optional<qint32> frame);
+    friend class PlayerInsight;
+
+    static int workersForThisMachine();
+
+    // Where the next step will likely go from here: the frame prepared ahead while stepping.
+    enum class Heading { Forward, Backward };
+
+    void setPlaying(bool playing);
+    // Goes to `frame`, if there is one to go to; a step says which way it went, a jump
+    // or a new clip starts forward again.
+    void moveTo(std::optional<qint32> frame, Heading heading = Heading::Forward);
     // Shows the frame at `path` if its file is there; false when it could not be loaded.
     bool loadFrame(const QString &path);
     // The frame at `path` as it is now: the one prepared ahead if it is still that
@@ -107,6 +111,11 @@ private:
     std::unique_ptr<DecodeAhead> m_ahead;
     QImage m_onShow;          // given back for reuse once the next frame replaces it
     QSize m_cover;
-    int m_stepDirection = 0;  // +1 after next, -1 after previous
+    bool m_playing = false;
+    Heading m_heading = Heading::Forward;
+    // Ticks that moved to a frame, and those of them that found it prepared ahead.
+    int m_ticks = 0;
+    int m_ticksServedAhead = 0;
+    bool m_servedAhead = false; // the last frame loaded had been prepared ahead
     QTimer *TimerPlay;
 };

@@ -90,7 +90,7 @@ void tst_DecodeAhead::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_probe = std::make_unique<PlayerProbe>(m_dir->path());
-    QVERIFY(m_probe->player().decodesAhead());
+    QVERIFY(m_probe->insight().decodesAhead());
 }
 
 void tst_DecodeAhead::cleanup()
@@ -218,7 +218,7 @@ void tst_DecodeAhead::fileChangedBeforeItsTick()
     goTo(before);
     if (mode == Mode::PlayTick)
         startPlay();
-    m_probe->player().waitForFramesAhead();
+    m_probe->insight().waitForFramesAhead();
     QVERIFY(TestFrames::shows(m_probe->picture, before));
 
     QVERIFY(apply(change));
@@ -331,11 +331,11 @@ void tst_DecodeAhead::nothingPreparedForAnOldPosition()
     QVERIFY(writeColoured(root + QStringLiteral("/temp"), 300));
     m_probe->open(QStringLiteral("clip"));
     startPlay();
-    m_probe->player().waitForFramesAhead();
+    m_probe->insight().waitForFramesAhead();
 
     intervene(*m_probe, root);
     // Whatever the workers were given before, they have it ready now.
-    m_probe->player().waitForFramesAhead();
+    m_probe->insight().waitForFramesAhead();
     m_probe->player().TimerPlayTimer();
 
     QTEST(m_probe->state().CurrentFrame, "frame");
@@ -359,8 +359,8 @@ void tst_DecodeAhead::playShowsTheSameWithAndWithoutWorkers()
     QStringList seen[2];
     for (const bool ahead : {false, true}) {
         PlayerProbe probe(m_dir->path());
-        probe.player().setDecodeAhead(ahead);
-        QCOMPARE(probe.player().decodesAhead(), ahead);
+        probe.insight().setDecodeAhead(ahead);
+        QCOMPARE(probe.insight().decodesAhead(), ahead);
         probe.open(QStringLiteral("clip"));
         probe.player().play();
         QStringList &log = seen[ahead];
@@ -391,7 +391,7 @@ void tst_DecodeAhead::oneBoxPerFailingTick()
     m_probe->open(QStringLiteral("clip"));
     startPlay();
     for (int tick = 1; tick <= 12; ++tick) {
-        m_probe->player().waitForFramesAhead();
+        m_probe->insight().waitForFramesAhead();
         const qsizetype before = m_probe->errors.size();
         m_probe->player().TimerPlayTimer();
         const bool bad = tick == 3 || tick == 4 || tick == 9;

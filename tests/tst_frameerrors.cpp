@@ -5,6 +5,7 @@
 #include "messagetexts.h"
 #include "permissions.h"
 #include "player.h"
+#include "playerinsight.h"
 #include "testframes.h"
 
 #include <QApplication>
@@ -142,8 +143,8 @@ void tst_FrameErrors::notAPlainFileInTheWindow()
     if (!permissions.active())
         QSKIP("Running as root without the right to drop root's file access: every file is readable");
     // Capabilities belong to a thread: workers started before the drop would read the file.
-    m_window->player()->setDecodeAhead(false);
-    m_window->player()->setDecodeAhead(true);
+    PlayerInsight(*m_window->player()).setDecodeAhead(false);
+    PlayerInsight(*m_window->player()).setDecodeAhead(true);
     stepOntoTheBadFrame(reason);
 }
 

@@ -56,6 +56,13 @@ void tst_FrameSteps::guards_data()
     QTest::newRow("tick stops beyond the end") << tick << 549 << 37 << 0 << none;
     QTest::newRow("tick plays beyond 549") << tick << 549 << 100 << 0 << std::optional<qint32>(550);
     QTest::newRow("tick from before the first frame") << tick << 1 << 40 << 0 << std::optional<qint32>(2);
+    // First and last have no guard: first goes wherever the first frame was set, also below 0.
+    const Step first = [](const PlayerState &state) { return std::optional<qint32>(FrameSteps::first(state)); };
+    const Step last = [](const PlayerState &state) { return std::optional<qint32>(FrameSteps::last(state)); };
+    QTest::newRow("first to a negative first frame") << first << 100 << -7 << 0 << std::optional<qint32>(-7);
+    QTest::newRow("first to the lowest frame") << first << 0 << -20 << 0 << std::optional<qint32>(-20);
+    QTest::newRow("first to a first frame beyond the last") << first << 0 << 600 << 0 << std::optional<qint32>(600);
+    QTest::newRow("last from below the lowest frame") << last << -20 << -7 << 0 << std::optional<qint32>(549);
     QTest::newRow("tick never overflows") << tick << max << max - 10 << 0 << none;
 }
 

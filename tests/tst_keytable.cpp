@@ -90,7 +90,10 @@ void tst_KeyTable::commands_data()
     QTest::newRow("Delete") << int(Qt::Key_Delete) << None << 0xffffu << none;
     QTest::newRow("Page Down") << int(Qt::Key_PageDown) << None << 0xff56u << none;
     QTest::newRow("Num Lock itself") << int(Qt::Key_NumLock) << None << 0xff7fu << none;
-    QTest::newRow("F1, just above the keypad range") << int(Qt::Key_F1) << None << 0xffbeu << none;
+    // A key the table knows, with a keysym just outside the keypad range on either side:
+    // only the keysym can make these keypad keys, and it does not.
+    QTest::newRow("4 with the keysym just below the keypad range") << int(Qt::Key_4) << None << 0xff7fu << none;
+    QTest::newRow("4 with the keysym just above the keypad range") << int(Qt::Key_4) << None << 0xffbeu << none;
 }
 
 void tst_KeyTable::commands()

@@ -52,15 +52,27 @@ wait "$player_pid" 2>/dev/null || true
 [ "$sent" = "set_app_id(\"$id\")" ] || { tail -n 20 "$work/wayland.log"; fail "Wayland app_id: got '${sent:-nothing}', expected $id"; }
 echo "Wayland: $sent"
 
-# X11: a window of the entry's class.
+# X11: a window of the entry's class. xdotool matches classes without regard to case, and
+# the desktop compares them exactly, so the class is read back and compared here.
 Xvfb -displayfd 3 -screen 0 1280x800x24 3>"$work/display" 2>"$work/xvfb.log" &
 servers+=($!)
 await test -s "$work/display" || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
 export DISPLAY=:$(cat "$work/display")
 QT_QPA_PLATFORM=xcb "$player" 2>"$work/x11.log" &
 player_pid=$!
-found=$(timeout 20 xdotool search --sync --class "^$class\$") || true
+windows=$(timeout 20 xdotool search --sync --class "^$class\$") || true
+classes=()
+for window in $windows; do
+    # WM_CLASS(STRING) = "<instance>", "<class>"
+    classes+=("$(xprop -id "$window" WM_CLASS | sed -n 's/^WM_CLASS([A-Z_]*) = "[^"]*", "\([^"]*\)"$/\1/p')")
+done
 kill "$player_pid" 2>/dev/null || true
 wait "$player_pid" 2>/dev/null || true
-[ -n "$found" ] || { tail -n 20 "$work/x11.log"; fail "X11: no window of class $class"; }
-echo "X11: a window of class $class"
+[ -n "$windows" ] || { tail -n 20 "$work/x11.log"; fail "X11: no window of class $class"; }
+for got in "${classes[@]}"; do
+    if [ "$got" = "$class" ]; then
+        echo "X11: a window of class $got"
+        exit 0
+    fi
+done
+fail "X11: the window's class is ${classes[*]:-unknown}, not exactly $class"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "player.h"
+#include "playerinsight.h"
 
 #include <QImage>
 #include <QStringList>
@@ -19,6 +20,7 @@ public:
     Player &player() { return *m_player; }
     const PlayerState &state() const { return m_player->state(); }
     QTimer *timer() const;
+    PlayerInsight insight() { return PlayerInsight(*m_player); }
 
     // Opens <appPath>/<name>/ as the video.
     void open(const QString &name);

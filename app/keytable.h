@@ -1,23 +1,12 @@
 #pragma once
 
+#include "playercommand.h"
+
 #include <Qt>
 
 #include <QtGlobal>
 
 #include <optional>
-
-// The step and play commands, each reachable through a button and a keypad key.
-enum class PlayerCommand {
-    Previous,
-    Next,
-    SetFirst,
-    Back20,
-    Forward20,
-    First,
-    Last,
-    Play,
-    Pause,
-};
 
 // What a keypad key sent: its digit or decimal sign (Num Lock on), or the cursor or
 // editing key printed below it (Num Lock off, or Shift with Num Lock on).

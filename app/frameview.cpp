@@ -16,7 +16,7 @@ void FrameView::clearToBlack()
 {
     m_shown = QImage(size(), QImage::Format_RGB32);
     QPainter painter(&m_shown);
-    painter.fillRect(QRect(0, 0, 1000, 1000), Qt::black);
+    painter.fillRect(m_shown.rect(), Qt::black);
     painter.end();
     update();
 }

@@ -99,6 +99,17 @@ QImage DecodeAhead::spare()
     return picture;
 }
 
+std::vector<QString> DecodeAhead::pending()
+{
+    const std::lock_guard lock(m_mutex);
+    std::vector<QString> paths;
+    for (const Job &job : m_jobs) {
+        if (!job.dropped)
+            paths.push_back(job.path);
+    }
+    return paths;
+}
+
 void DecodeAhead::waitUntilReady()
 {
     std::unique_lock lock(m_mutex);

@@ -44,6 +44,9 @@ public:
     // A picture to prepare a frame in; null when none is spare.
     QImage spare();
 
+    // The files of the jobs still wanted, in the order they will be asked for.
+    std::vector<QString> pending();
+
     // Returns once no worker has a job to start or to finish: everything wanted is ready.
     void waitUntilReady();
 
