@@ -208,7 +208,8 @@ void Player::first()
 
 void Player::last()
 {
-    moveTo(FrameSteps::last(m_state));
+    // From the last frame the only step there is goes back.
+    moveTo(FrameSteps::last(m_state), Heading::Backward);
 }
 
 void Player::play()

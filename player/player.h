@@ -28,7 +28,7 @@ inline constexpr std::chrono::milliseconds PlayInterval{40};
 //
 // While it plays, worker threads read, decode and stretch the next frames of the play
 // ahead of their ticks; while it steps, the next frame in the direction of the last
-// step (forward after a jump or a new clip). What is shown stays as if each frame were loaded at its own tick: the counters
+// step (forward after a jump or a new clip, back from the last frame). What is shown stays as if each frame were loaded at its own tick: the counters
 // come first, the existence test is made at the tick, and a prepared frame is used only
 // when the path still leads to the very file that was read, unchanged since.
 class Player : public QObject
@@ -95,7 +95,7 @@ private:
 
     void setPlaying(bool playing);
     // Goes to `frame`, if there is one to go to; a step says which way it went, a jump
-    // or a new clip starts forward again.
+    // heads forward again, as a new clip does.
     void moveTo(std::optional<qint32> frame, Heading heading = Heading::Forward);
     // Shows the frame at `path` if its file is there; false when it could not be loaded.
     bool loadFrame(const QString &path);

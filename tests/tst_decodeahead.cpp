@@ -1,3 +1,4 @@
+#include "decodeahead.h"
 #include "player.h"
 #include "playerprobe.h"
 #include "testframes.h"
@@ -72,6 +73,10 @@ private slots:
     void nothingPreparedForAnOldPosition();
     void playShowsTheSameWithAndWithoutWorkers();
     void oneBoxPerFailingTick();
+    void playServesNearlyEveryTickAhead();
+    void noJobForAnOldPosition_data();
+    void noJobForAnOldPosition();
+    void takeHandsOutTheFrameAskedFor();
 
 private:
     QString clip() const { return m_dir->filePath(QStringLiteral("clip")); }
@@ -402,6 +407,164 @@ void tst_DecodeAhead::oneBoxPerFailingTick()
             QVERIFY(TestFrames::shows(m_probe->picture, tick));
     }
     QCOMPARE(m_probe->errors.size(), 3);
+}
+
+// With the workers on, a play of 500 good frames finds nearly every frame ready at its
+// tick: only the first ticks may come before the workers. The ticks come back to back,
+// so a tick whose frame is still being prepared waits for it rather than decoding again.
+void tst_DecodeAhead::playServesNearlyEveryTickAhead()
+{
+    QVERIFY(TestFrames::writeFrames(clip(), 0, 499));
+    m_probe->open(QStringLiteral("clip"));
+    startPlay();
+    PlayerInsight insight = m_probe->insight();
+    QStringList notServed;
+    int lastNotServed = 0;
+    for (int tick = 1; m_probe->player().isPlaying(); ++tick) {
+        const int served = insight.ticksServedAhead();
+        m_probe->player().TimerPlayTimer();
+        if (m_probe->player().isPlaying() && insight.ticksServedAhead() == served) {
+            notServed << QString::number(tick);
+            lastNotServed = tick;
+        }
+    }
+    QCOMPARE(m_probe->errors, QStringList());
+    QCOMPARE(m_probe->showText, QStringLiteral("Show: 499"));
+    QCOMPARE(insight.ticks(), 499);
+    const int firstFew = 2;
+    QVERIFY2(lastNotServed <= firstFew, qPrintable(QStringLiteral("ticks not served ahead: ") + notServed.join(QLatin1Char(' '))));
+    QCOMPARE(insight.ticksServedAhead(), 499 - int(notServed.size()));
+}
+
+void tst_DecodeAhead::noJobForAnOldPosition_data()
+{
+    QTest::addColumn<Intervention>("intervene");
+    QTest::addColumn<QString>("folder"); // where every job must be now
+    QTest::addColumn<QList<int>>("frames"); // the frames wanted, in order
+
+    // Stepping forward to frame 5 of "clip", or playing from frame 0 of it.
+    const auto stepTo5 = [](PlayerProbe &probe) {
+        for (int i = 0; i < 5; ++i)
+            probe.player().next();
+    };
+    const auto playing = [](PlayerProbe &probe) { probe.player().play(); };
+    const QString clip = QStringLiteral("clip");
+    const QString other = QStringLiteral("other");
+    QTest::newRow("stepping: the next frame") << Intervention([=](PlayerProbe &probe, const QString &) { stepTo5(probe); })
+                                              << clip << QList<int>{6};
+    QTest::newRow("stepping back: the frame before")
+        << Intervention([=](PlayerProbe &probe, const QString &) {
+               stepTo5(probe);
+               probe.player().previous();
+           })
+        << clip << QList<int>{3};
+    QTest::newRow("stepping, then a new clip: its frame 1")
+        << Intervention([=](PlayerProbe &probe, const QString &) {
+               stepTo5(probe);
+               probe.player().previous();
+               probe.open(QStringLiteral("other"));
+           })
+        << other << QList<int>{1};
+    QTest::newRow("stepping back, then first: forward from there")
+        << Intervention([=](PlayerProbe &probe, const QString &) {
+               stepTo5(probe);
+               probe.player().setFirst();
+               probe.player().previous();
+               probe.player().previous();
+               probe.player().first();
+           })
+        << clip << QList<int>{6};
+    QTest::newRow("stepping back, then 20 s back: forward from there")
+        << Intervention([=](PlayerProbe &probe, const QString &) {
+               probe.player().last();
+               probe.player().previous();
+               probe.player().back20();
+           })
+        << clip << QList<int>{50};
+    QTest::newRow("stepping, then last: back from there")
+        << Intervention([=](PlayerProbe &probe, const QString &) {
+               stepTo5(probe);
+               probe.player().last();
+           })
+        << clip << QList<int>{548};
+    QTest::newRow("playing: the next frames of the play") << Intervention([=](PlayerProbe &probe, const QString &) { playing(probe); })
+                                                          << clip << QList<int>{};
+    QTest::newRow("playing, then a new clip")
+        << Intervention([=](PlayerProbe &probe, const QString &) {
+               playing(probe);
+               probe.open(QStringLiteral("other"));
+           })
+        << other << QList<int>{};
+    QTest::newRow("playing, then last: the play ends at the next tick")
+        << Intervention([=](PlayerProbe &probe, const QString &) {
+               playing(probe);
+               probe.player().last();
+           })
+        << clip << QList<int>{};
+    QTest::newRow("playing, then paused at 0: the next frame")
+        << Intervention([=](PlayerProbe &probe, const QString &) {
+               playing(probe);
+               probe.player().pause();
+           })
+        << clip << QList<int>{1};
+}
+
+// After a move the workers hold jobs for the new position only: nothing for the old one
+// stays queued, in the making or ready.
+void tst_DecodeAhead::noJobForAnOldPosition()
+{
+    QFETCH(Intervention, intervene);
+    QFETCH(QString, folder);
+    QFETCH(QList<int>, frames);
+    QVERIFY(TestFrames::writeFrames(clip(), 0, 9));
+    QVERIFY(TestFrames::writeFrames(m_dir->filePath(QStringLiteral("other")), 0, 9));
+    m_probe->open(QStringLiteral("clip"));
+    PlayerInsight insight = m_probe->insight();
+    // Each move below leaves jobs behind for the workers to be dropped by the next.
+    insight.waitForFramesAhead();
+
+    intervene(*m_probe, m_dir->path());
+
+    const std::vector<QString> pending = insight.pendingFrames();
+    QStringList wanted;
+    for (const QString &path : pending)
+        wanted << QDir::fromNativeSeparators(path);
+    const QString folderPath = m_dir->filePath(folder) + QLatin1Char('/');
+    if (m_probe->player().isPlaying() && m_probe->state().CurrentFrame < 549) {
+        // A play wants the frames after the one on show, in order, one per worker and a few more.
+        QVERIFY(!wanted.isEmpty());
+        for (int i = 0; i < wanted.size(); ++i)
+            QCOMPARE(wanted[i], folderPath + QStringLiteral("picture%1.jpg").arg(m_probe->state().CurrentFrame + 1 + i));
+        return;
+    }
+    QStringList expected;
+    for (int frame : frames)
+        expected << folderPath + QStringLiteral("picture%1.jpg").arg(frame);
+    QCOMPARE(wanted, expected);
+}
+
+// The workers hand out the frame the player asks for, whichever of the wanted ones it is,
+// and keep the others.
+void tst_DecodeAhead::takeHandsOutTheFrameAskedFor()
+{
+    QVERIFY(TestFrames::writeFrames(clip(), 0, 2));
+    const QSize cover(64, 48);
+    DecodeAhead ahead(2);
+    ahead.want({framePath(0), framePath(1), framePath(2)}, cover);
+    ahead.waitUntilReady();
+
+    const std::optional<PreparedFrame> middle = ahead.take(framePath(1), cover);
+    QVERIFY(middle);
+    QCOMPARE(middle->status, FrameLoader::Status::Loaded);
+    QCOMPARE(middle->file, fileIdentityAt(framePath(1)));
+    QVERIFY(TestFrames::shows(middle->picture, 1));
+    QCOMPARE(ahead.pending(), (std::vector<QString>{framePath(0), framePath(2)}));
+    QVERIFY(!ahead.take(framePath(1), cover));
+    QVERIFY(!ahead.take(framePath(0), QSize(32, 24)));
+
+    const std::optional<PreparedFrame> last = ahead.take(framePath(2), cover);
+    QVERIFY(last && TestFrames::shows(last->picture, 2));
+    QCOMPARE(ahead.pending(), std::vector<QString>{framePath(0)});
 }
 
 QTEST_MAIN(tst_DecodeAhead)
