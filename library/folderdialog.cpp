@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -49,6 +50,11 @@ FolderDialog::FolderDialog(QWidget *parent)
     resize(420, 480);
 
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, &FolderDialog::showSelection);
+    connect(m_model, &QFileSystemModel::directoryLoaded, this, &FolderDialog::keepPreselectionInView);
+    // The model sorts a level some time after it arrived.
+    connect(m_model, &QFileSystemModel::layoutChanged, this, &FolderDialog::keepPreselectionInView);
+    // Once the user scrolls, where the view stands is theirs.
+    connect(m_tree->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { m_preselected = QPersistentModelIndex(); });
     connect(m_path, &QLineEdit::textChanged, this, &FolderDialog::updateOk);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -62,10 +68,24 @@ void FolderDialog::preselect(const QString &folder)
     const QModelIndex index = m_model->index(QDir::cleanPath(QDir::fromNativeSeparators(folder)));
     if (!index.isValid())
         return;
-    for (QModelIndex above = index.parent(); above.isValid(); above = above.parent())
-        m_tree->expand(above);
     m_tree->setCurrentIndex(index);
-    m_tree->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    m_preselected = index;
+    keepPreselectionInView();
+}
+
+void FolderDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    keepPreselectionInView();
+}
+
+void FolderDialog::keepPreselectionInView()
+{
+    if (!m_preselected.isValid())
+        return;
+    for (QModelIndex above = m_preselected.parent(); above.isValid(); above = above.parent())
+        m_tree->expand(above);
+    m_tree->scrollTo(m_preselected, QAbstractItemView::PositionAtCenter);
 }
 
 QString FolderDialog::folder() const
@@ -79,6 +99,8 @@ QString FolderDialog::folder() const
 void FolderDialog::showSelection()
 {
     const QModelIndex current = m_tree->currentIndex();
+    if (current != m_preselected)
+        m_preselected = QPersistentModelIndex();
     if (current.isValid())
         m_path->setText(QDir::toNativeSeparators(m_model->filePath(current)));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPersistentModelIndex>
 
 #include <optional>
 
@@ -19,7 +20,8 @@ class FolderDialog : public QDialog
 public:
     explicit FolderDialog(QWidget *parent = nullptr);
 
-    // Opens the tree at `folder` and selects it, if it is a folder; otherwise nothing is selected.
+    // Opens the tree at `folder`, selects it and scrolls it into view, if it is a folder;
+    // otherwise nothing is selected.
     void preselect(const QString &folder);
 
     // The folder chosen, with native separators; empty while none is.
@@ -28,7 +30,14 @@ public:
     // Shows the dialog and waits: the chosen folder, or nothing when it was cancelled.
     static std::optional<QString> choose(QWidget *parent, const QString &preselected);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    // The file system's folders arrive a level at a time, after the dialog has opened, and
+    // are sorted later still: until the user moves elsewhere, each change keeps the
+    // preselected folder in view.
+    void keepPreselectionInView();
     void showSelection();
     void updateOk();
 
@@ -36,4 +45,5 @@ private:
     QTreeView *m_tree;
     QLineEdit *m_path;
     QPushButton *m_ok;
+    QPersistentModelIndex m_preselected;
 };

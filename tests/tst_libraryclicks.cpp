@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QDirIterator>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -117,6 +118,7 @@ private slots:
     void realFolderDialog_data();
     void realFolderDialog();
     void folderDialogWritesNothing();
+    void folderDialogShowsItsPreselection();
 
 private:
     bool showWindow();
@@ -617,6 +619,55 @@ void tst_LibraryClicks::folderDialogWritesNothing()
         QCOMPARE(m_window->state().VideoPath, choose ? run3 : m_window->state().AppPath + "temp" + QDir::separator());
         QCOMPARE(entriesBelow(m_home.path()), QStringList());
     }
+}
+
+// The dialog opens where the user can see the folder it preselects, also when that folder
+// is far down the file system's tree and the tree's levels arrive after the dialog opened.
+void tst_LibraryClicks::folderDialogShowsItsPreselection()
+{
+    // Sixty folders sort before "save": its row lies well below the first screenful.
+    for (int i = 0; i < 60; ++i)
+        QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("a%1").arg(i, 2, 10, QLatin1Char('0')))));
+    QVERIFY(TestFrames::writeFrames(save() + "/2006/run3", 0, 1));
+    QVERIFY(showWindow());
+    m_window->realDialog = true;
+
+    struct Seen
+    {
+        QString current;
+        int rowsBesideSave = 0;
+        int sortedRow = -1;
+        bool inView = false;
+        QRect row;
+        QRect view;
+    } seen;
+    const AnswerNextModal answer([&](QWidget *box) {
+        const auto *tree = box->findChild<QTreeView *>("FolderTree");
+        const auto *model = tree ? qobject_cast<const QFileSystemModel *>(tree->model()) : nullptr;
+        if (!model)
+            return;
+        seen.current = QDir::toNativeSeparators(model->filePath(tree->currentIndex()));
+        // The folders beside "save" arrive after the dialog has opened and are sorted later
+        // still, pushing its row further down; once it is the 61st of them, it must be in view.
+        const QModelIndex library = model->index(m_dir->path());
+        seen.inView = QTest::qWaitFor([&] {
+            seen.rowsBesideSave = model->rowCount(library);
+            seen.sortedRow = tree->currentIndex().row();
+            seen.row = tree->visualRect(tree->currentIndex());
+            seen.view = tree->viewport()->rect();
+            return seen.rowsBesideSave == 61 && seen.sortedRow == 60 && seen.row.isValid() && seen.view.contains(seen.row);
+        });
+        answerFolderDialog(box, std::nullopt);
+    });
+    child<QAction>("Load1")->trigger();
+    QVERIFY(!QApplication::activeModalWidget());
+
+    QCOMPARE(seen.current + QDir::separator(), nativeSave());
+    QCOMPARE(seen.rowsBesideSave, 61);
+    QCOMPARE(seen.sortedRow, 60);
+    QVERIFY2(seen.inView, qPrintable(QStringLiteral("selected row at %1,%2 %3x%4, view %5x%6")
+                                         .arg(seen.row.x()).arg(seen.row.y()).arg(seen.row.width()).arg(seen.row.height())
+                                         .arg(seen.view.width()).arg(seen.view.height())));
 }
 
 QTEST_MAIN(tst_LibraryClicks)
