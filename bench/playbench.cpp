@@ -94,9 +94,9 @@ void printRow(const FrameKind &kind, const char *mode, const QHash<QString, doub
     const double cpu = value("cpu_ms");
     const double total = value("total_s");
     const QString name = play == 1 ? kind.name : QStringLiteral("  (play %1)").arg(play);
-    std::printf("%-22s %-5s | %7.2f %7.2f %4.0f/8 %7.2f %6s | %8.3f %+7.2f%% %5.0f | %7.2f %8.1f %8.1f\n", qPrintable(name), mode, cpu,
+    std::printf("%-22s %-5s | %7.2f %7.2f %4.0f/8 %7.2f %6s | %8.3f %+7.2f%% %5.0f %5.1f%% | %7.2f %8.1f %8.1f\n", qPrintable(name), mode, cpu,
                 floor, results.value(QStringLiteral("eighths")), cpu - floor, verdict(cpu <= FloorFactor * floor + DisplayPathMs),
-                total, 100.0 * (total - IdealPlaySeconds) / IdealPlaySeconds, value("frames"), value("faults"), value("peak_mib"),
+                total, 100.0 * (total - IdealPlaySeconds) / IdealPlaySeconds, value("frames"), value("served_pct"), value("faults"), value("peak_mib"),
                 value("resident_after_mib"));
     std::fflush(stdout);
 }
@@ -169,10 +169,10 @@ int runBenchmark(const QStringList &arguments)
         results.insert(kind.name, kindResults);
     }
 
-    std::printf("%-22s %-5s | %-38s | %-22s | %-7s %-17s\n", "", "", "processor time, ms per frame", "500 frames",
+    std::printf("%-22s %-5s | %-38s | %-29s | %-7s %-17s\n", "", "", "processor time, ms per frame", "500 frames",
                 "faults", "resident MiB");
-    std::printf("%-22s %-5s | %7s %7s %6s %7s %6s | %8s %8s %5s | %7s %8s %8s\n", "kind", "ahead", "ours", "floor", "scale",
-                "- floor", "target", "s", "vs 19.96", "shown", "/frame", "peak", "after");
+    std::printf("%-22s %-5s | %7s %7s %6s %7s %6s | %8s %8s %5s %6s | %7s %8s %8s\n", "kind", "ahead", "ours", "floor", "scale",
+                "- floor", "target", "s", "vs 19.96", "shown", "ready", "/frame", "peak", "after");
     for (const FrameKind &kind : kinds) {
         const KindResults &r = results.value(kind.name);
         const int plays = slowKind(kind) && !settings->quick ? RepeatedPlays : 1;
@@ -182,7 +182,8 @@ int runBenchmark(const QStringList &arguments)
     }
     std::printf("ours: processor time of the player's process, all threads, from the press to the end of the play, per frame\n"
                 "shown; floor: libjpeg-turbo alone at the same DCT scale (scale) on the same frames from memory, in the\n"
-                "same process right after; target: ours <= %.2f x floor + %.1f ms; s: from the press to the last frame on show\n\n",
+                "same process right after; target: ours <= %.2f x floor + %.1f ms; s: from the press to the last frame on show;\n"
+                "ready: the ticks that found their frame prepared ahead\n\n",
                 FloorFactor, DisplayPathMs);
 
     std::printf("targets of the plays:\n");

@@ -41,7 +41,8 @@ protected:
 void measurePlays(const QString &playerFolder, bool decodeAhead, int plays, int distinct)
 {
     TFormMain window(playerFolder);
-    PlayerInsight(*window.player()).setDecodeAhead(decodeAhead);
+    PlayerInsight insight(*window.player());
+    insight.setDecodeAhead(decodeAhead);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) {
         std::fprintf(stderr, "the window was never exposed\n");
@@ -73,12 +74,16 @@ void measurePlays(const QString &playerFolder, bool decodeAhead, int plays, int 
         const bool peakReset = resetPeakResident();
         const long faultsBefore = minorFaults();
         const double cpuBefore = cpuMs();
+        const int ticksBefore = insight.ticks();
+        const int servedBefore = insight.ticksServedAhead();
         const double pressed = nowMs();
         window.bPlayClick();
         loop.exec();
         const double cpu = cpuMs() - cpuBefore;
         const long faults = minorFaults() - faultsBefore;
         const int frames = window.state().CurrentFrame - window.state().FirstFrame;
+        const int ticks = insight.ticks() - ticksBefore;
+        const int served = insight.ticksServedAhead() - servedBefore;
 
         std::vector<double> intervals;
         double previous = pressed;
@@ -97,6 +102,7 @@ void measurePlays(const QString &playerFolder, bool decodeAhead, int plays, int 
         reportResult(prefix + QStringLiteral("peak_mib"), peakResidentMiB());
         reportResult(prefix + QStringLiteral("peak_reset"), peakReset ? 1 : 0);
         reportResult(prefix + QStringLiteral("resident_after_mib"), residentMiB());
+        reportResult(prefix + QStringLiteral("served_pct"), ticks > 0 ? 100.0 * served / ticks : 0);
     }
     const auto *display = window.findChild<FrameView *>(QStringLiteral("Image1"));
     const FloorCost floor = floorCost(playerFolder + QStringLiteral("/temp"), distinct, display->coverSize());
