@@ -9,10 +9,10 @@
 // shown only if the path still leads to the same file, unchanged since it was read.
 struct FileIdentity
 {
-    quint64 device = 0;
-    quint64 inode = 0;
+    quint64 volume = 0;    // the device (POSIX) or the volume's serial number (Windows)
+    quint64 file = 0;      // the inode (POSIX) or the file index (Windows) on that volume
     qint64 size = 0;
-    qint64 modifiedNs = 0; // nanoseconds since the epoch
+    qint64 modifiedNs = 0; // the time of the last write, in nanoseconds; only ever compared
 
     bool operator==(const FileIdentity &) const = default;
 };
@@ -21,7 +21,11 @@ struct FileIdentity
 // the existence test that comes before every load.
 std::optional<FileIdentity> fileIdentityAt(const QString &path);
 
-#ifdef Q_OS_UNIX
+#ifdef Q_OS_WIN
+struct _BY_HANDLE_FILE_INFORMATION;
+// The identity of a file GetFileInformationByHandle() described.
+FileIdentity fileIdentityOf(const _BY_HANDLE_FILE_INFORMATION &info);
+#else
 struct stat;
 // The identity of a file stat() or fstat() described.
 FileIdentity fileIdentityOf(const struct stat &st);

@@ -34,6 +34,9 @@ public:
     static constexpr qint64 MaxFileSize = 256LL * 1024 * 1024;
 
 private:
+    static QString notRegular();
+    static QString tooLarge(qint64 size);
+
     std::vector<unsigned char> m_bytes;
     size_t m_size = 0;
     std::optional<FileIdentity> m_identity;

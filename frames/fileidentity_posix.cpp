@@ -1,14 +1,8 @@
 #include "fileidentity.h"
 
 #include <QFile>
-#include <QDateTime>
-#include <QFileInfo>
 
-#ifdef Q_OS_UNIX
 #include <sys/stat.h>
-#endif
-
-#ifdef Q_OS_UNIX
 
 FileIdentity fileIdentityOf(const struct stat &st)
 {
@@ -23,16 +17,3 @@ std::optional<FileIdentity> fileIdentityAt(const QString &path)
         return std::nullopt;
     return fileIdentityOf(st);
 }
-
-#else
-
-std::optional<FileIdentity> fileIdentityAt(const QString &path)
-{
-    const QFileInfo info(path);
-    if (!info.exists() || info.isDir())
-        return std::nullopt;
-    // No inode here: the size and the time of the last change tell versions apart.
-    return FileIdentity{0, 0, info.size(), info.lastModified().toMSecsSinceEpoch() * 1'000'000};
-}
-
-#endif
