@@ -24,7 +24,7 @@ bool KeyPreview::eventFilter(QObject *watched, QEvent *event)
     if (passedOn)
         return false;
     const auto *key = static_cast<QKeyEvent *>(event);
-    const std::optional<KeypadCommand> keypad = commandForKey(key->key(), key->modifiers(), key->nativeVirtualKey());
+    const std::optional<KeypadCommand> keypad = commandForKey(key->key(), key->modifiers(), key->nativeVirtualKey(), ThisPlatformsNativeKeys);
     if (!keypad)
         return false;
     emit commandKeyPressed(keypad->command);

@@ -5,17 +5,30 @@ namespace {
 // XK_KP_Space to XK_KP_Equal: every keysym that only the numeric keypad sends.
 constexpr quint32 FirstKeypadKeysym = 0xff80;
 constexpr quint32 LastKeypadKeysym = 0xffbd;
+// VK_NUMPAD0 to VK_DIVIDE: the keypad's digits, operators and decimal point; VK_CLEAR:
+// keypad 5 with Num Lock off. Its other keys share their codes with the cursor block and
+// differ only by the extended-key flag, which Qt turns into Qt::KeypadModifier.
+constexpr quint32 FirstKeypadVirtualKey = 0x60;
+constexpr quint32 LastKeypadVirtualKey = 0x6f;
+constexpr quint32 ClearVirtualKey = 0x0c;
 
-bool isKeypadKey(Qt::KeyboardModifiers modifiers, quint32 nativeKey)
+bool isKeypadKey(Qt::KeyboardModifiers modifiers, quint32 nativeKey, NativeKeys native)
 {
-    return modifiers.testFlag(Qt::KeypadModifier) || (nativeKey >= FirstKeypadKeysym && nativeKey <= LastKeypadKeysym);
+    if (modifiers.testFlag(Qt::KeypadModifier))
+        return true;
+    switch (native) {
+    case NativeKeys::XKeysyms: return nativeKey >= FirstKeypadKeysym && nativeKey <= LastKeypadKeysym;
+    case NativeKeys::WindowsVirtualKeys:
+        return (nativeKey >= FirstKeypadVirtualKey && nativeKey <= LastKeypadVirtualKey) || nativeKey == ClearVirtualKey;
+    }
+    return false;
 }
 
 } // namespace
 
-std::optional<KeypadCommand> commandForKey(int key, Qt::KeyboardModifiers modifiers, quint32 nativeKey)
+std::optional<KeypadCommand> commandForKey(int key, Qt::KeyboardModifiers modifiers, quint32 nativeKey, NativeKeys native)
 {
-    if (!isKeypadKey(modifiers, nativeKey))
+    if (!isKeypadKey(modifiers, nativeKey, native))
         return std::nullopt;
     using enum PlayerCommand;
     using enum KeypadForm;

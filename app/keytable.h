@@ -22,9 +22,23 @@ struct KeypadCommand {
     friend bool operator==(const KeypadCommand &, const KeypadCommand &) = default;
 };
 
+// What a key event's native key is: an X keysym (xcb, Wayland) or a Windows virtual-key
+// code.
+enum class NativeKeys {
+    XKeysyms,
+    WindowsVirtualKeys,
+};
+
+#ifdef Q_OS_WIN
+inline constexpr NativeKeys ThisPlatformsNativeKeys = NativeKeys::WindowsVirtualKeys;
+#else
+inline constexpr NativeKeys ThisPlatformsNativeKeys = NativeKeys::XKeysyms;
+#endif
+
 // The command of a numeric-keypad key, by where the key is, whatever Num Lock, Shift,
-// Ctrl or Alt do. nativeKey is the key's X keysym on xcb and Wayland: Qt on Wayland
-// does not mark keypad keys with Qt::KeypadModifier, so the keysym tells them apart
-// from the digit row and the arrow keys. Other platforms pass whatever their native
-// key is; only the keypad keysym range counts.
-std::optional<KeypadCommand> commandForKey(int key, Qt::KeyboardModifiers modifiers, quint32 nativeKey);
+// Ctrl or Alt do. A key is a keypad key when Qt marks it with Qt::KeypadModifier or its
+// native key says so: Qt on Wayland does not mark keypad keys, but their keysyms are the
+// keypad's own; on Windows the keypad's digits and decimal point have virtual-key codes of
+// their own (VK_NUMPAD0 ...), and so has keypad 5 with Num Lock off (VK_CLEAR). Synthetic
+// events carry no native key (0).
+std::optional<KeypadCommand> commandForKey(int key, Qt::KeyboardModifiers modifiers, quint32 nativeKey, NativeKeys native);

@@ -21,6 +21,7 @@ inline QString layoutFace()
     return QStringLiteral("Liberation Sans");
 }
 
-// Makes Qt draw layoutFace() for the layout's families wherever they are not installed.
-// Each family keeps its name in the layout; a system that has it still shows it.
+// Makes Qt draw layoutFace() for the layout's families wherever they are not installed
+// (nothing on Windows, which has them). Each family keeps its name in the layout; a
+// system that has it still shows it.
 void preferLayoutFaces();

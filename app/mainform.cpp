@@ -1,7 +1,7 @@
 #include "mainform.h"
 
 #include "closeconfirmation.h"
-#include "folderdialog.h"
+#include "folderchoice.h"
 #include "folderpaths.h"
 #include "frameview.h"
 #include "keypreview.h"
@@ -194,7 +194,7 @@ void TFormMain::Load1Click()
 
 std::optional<QString> TFormMain::chooseFolder(const QString &preselect)
 {
-    return FolderDialog::choose(this, preselect);
+    return chooseFolderFor(this, preselect);
 }
 
 void TFormMain::FormKeyDown(PlayerCommand command)

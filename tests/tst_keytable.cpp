@@ -14,6 +14,8 @@ class tst_KeyTable : public QObject
 private slots:
     void commands_data();
     void commands();
+    void windowsKeys_data();
+    void windowsKeys();
     void shiftCtrlAltAreIgnored_data();
     void shiftCtrlAltAreIgnored();
 };
@@ -101,7 +103,66 @@ void tst_KeyTable::commands()
     QFETCH(int, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(quint32, keysym);
-    QTEST(commandForKey(key, modifiers, keysym), "command");
+    QTEST(commandForKey(key, modifiers, keysym, NativeKeys::XKeysyms), "command");
+}
+
+// What the Windows platform sends for the keypad and its neighbours (measured under Wine):
+// the key, Qt::KeypadModifier for every key of the keypad, and the virtual-key code.
+void tst_KeyTable::windowsKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<quint32>("virtualKey");
+    QTest::addColumn<Found>("command");
+
+    using enum PlayerCommand;
+    using enum KeypadForm;
+    struct Key { const char *name; int numLockOn; quint32 onCode; int numLockOff; quint32 offCode; PlayerCommand command; };
+    // VK_NUMPAD0 ... VK_DECIMAL with Num Lock on; with it off, the cursor block's codes
+    // (VK_LEFT ...), VK_CLEAR for 5.
+    const Key keypad[] = {
+        {"keypad 4", Qt::Key_4, 0x64, Qt::Key_Left, 0x25, Previous},
+        {"keypad 6", Qt::Key_6, 0x66, Qt::Key_Right, 0x27, Next},
+        {"keypad 5", Qt::Key_5, 0x65, Qt::Key_Clear, 0x0c, SetFirst},
+        {"keypad 2", Qt::Key_2, 0x62, Qt::Key_Down, 0x28, Back20},
+        {"keypad 8", Qt::Key_8, 0x68, Qt::Key_Up, 0x26, Forward20},
+        {"keypad 1", Qt::Key_1, 0x61, Qt::Key_End, 0x23, First},
+        {"keypad 3", Qt::Key_3, 0x63, Qt::Key_PageDown, 0x22, Last},
+        {"keypad 0", Qt::Key_0, 0x60, Qt::Key_Insert, 0x2d, Play},
+        {"keypad decimal", Qt::Key_Period, 0x6e, Qt::Key_Delete, 0x2e, Pause},
+    };
+    for (const Key &k : keypad) {
+        QTest::addRow("%s, Num Lock on", k.name) << k.numLockOn << Keypad << k.onCode << found(k.command, Character);
+        QTest::addRow("%s, Num Lock off", k.name) << k.numLockOff << Keypad << k.offCode << found(k.command, Cursor);
+    }
+    // The keypad's own codes make a keypad key even where Qt did not mark one.
+    QTest::newRow("VK_NUMPAD6 unmarked") << int(Qt::Key_6) << None << 0x66u << found(Next, Character);
+    QTest::newRow("VK_DECIMAL writing a comma, unmarked") << int(Qt::Key_Comma) << None << 0x6eu << found(Pause, Character);
+    QTest::newRow("VK_CLEAR unmarked") << int(Qt::Key_Clear) << None << 0x0cu << found(SetFirst, Cursor);
+
+    const Found none;
+    QTest::newRow("keypad 7") << int(Qt::Key_7) << Keypad << 0x67u << none;
+    QTest::newRow("keypad plus") << int(Qt::Key_Plus) << Keypad << 0x6bu << none;
+    QTest::newRow("digit row 6") << int(Qt::Key_6) << None << 0x36u << none;
+    QTest::newRow("arrow right, extended") << int(Qt::Key_Right) << None << 0x27u << none;
+    QTest::newRow("Insert, extended") << int(Qt::Key_Insert) << None << 0x2du << none;
+    QTest::newRow("full stop") << int(Qt::Key_Period) << None << 0xbeu << none;
+    // Codes just outside the keypad's range, with keys the table knows.
+    QTest::newRow("4 with the code below VK_NUMPAD0") << int(Qt::Key_4) << None << 0x5fu << none;
+    QTest::newRow("4 with the code above VK_DIVIDE") << int(Qt::Key_4) << None << 0x70u << none;
+    // An X keypad keysym means nothing as a Windows code.
+    QTest::newRow("X keysym of keypad 4") << int(Qt::Key_4) << None << 0xffb4u << none;
+}
+
+void tst_KeyTable::windowsKeys()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(quint32, virtualKey);
+    QTEST(commandForKey(key, modifiers, virtualKey, NativeKeys::WindowsVirtualKeys), "command");
+    // A Windows code read as an X keysym is no keypad key (0x64 is the keysym of "d").
+    if (!modifiers.testFlag(Qt::KeypadModifier) && virtualKey <= 0xff)
+        QCOMPARE(commandForKey(key, modifiers, virtualKey, NativeKeys::XKeysyms), Found());
 }
 
 void tst_KeyTable::shiftCtrlAltAreIgnored_data()
@@ -117,11 +178,11 @@ void tst_KeyTable::shiftCtrlAltAreIgnored()
 {
     QFETCH(Qt::KeyboardModifiers, extra);
     const Found next = found(PlayerCommand::Next, KeypadForm::Character);
-    QCOMPARE(commandForKey(Qt::Key_6, Keypad | extra, 0xffb6), next);
-    QCOMPARE(commandForKey(Qt::Key_6, extra, 0xffb6), next);
+    QCOMPARE(commandForKey(Qt::Key_6, Keypad | extra, 0xffb6, NativeKeys::XKeysyms), next);
+    QCOMPARE(commandForKey(Qt::Key_6, extra, 0xffb6, NativeKeys::XKeysyms), next);
     // Shift with Num Lock on turns keypad 6 into its cursor key.
-    QCOMPARE(commandForKey(Qt::Key_Right, extra, 0xff98), found(PlayerCommand::Next, KeypadForm::Cursor));
-    QCOMPARE(commandForKey(Qt::Key_6, extra, 0x36), Found());
+    QCOMPARE(commandForKey(Qt::Key_Right, extra, 0xff98, NativeKeys::XKeysyms), found(PlayerCommand::Next, KeypadForm::Cursor));
+    QCOMPARE(commandForKey(Qt::Key_6, extra, 0x36, NativeKeys::XKeysyms), Found());
 }
 
 QTEST_APPLESS_MAIN(tst_KeyTable)
