@@ -1,7 +1,10 @@
 #include "keypreview.h"
 
+#include "windowlog.h"
+
 #include <QApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QWidget>
 
 KeyPreview::KeyPreview(QWidget *window)
@@ -27,6 +30,7 @@ bool KeyPreview::eventFilter(QObject *watched, QEvent *event)
     const std::optional<KeypadCommand> keypad = commandForKey(key->key(), key->modifiers(), key->nativeVirtualKey(), ThisPlatformsNativeKeys);
     if (!keypad)
         return false;
+    qCInfo(lcWindow).noquote() << "keypad:" << QKeySequence(key->key()).toString();
     emit commandKeyPressed(keypad->command);
     return keypad->form == KeypadForm::Cursor;
 }

@@ -12,6 +12,7 @@
 #include "treeclickwatcher.h"
 #include "version.h"
 #include "videofolders.h"
+#include "windowlog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -77,6 +78,7 @@ void TFormMain::connectControls()
 void TFormMain::connectPlayer()
 {
     connect(m_player, &Player::showTextChanged, ShowPanel, &QLabel::setText);
+    connect(m_player, &Player::showTextChanged, this, [](const QString &text) { qCInfo(lcWindow).noquote() << text; });
     connect(m_player, &Player::playTextChanged, this, &TFormMain::setPlayText);
     connect(m_player, &Player::recordTextChanged, RecordPanel, &QLabel::setText);
     connect(m_player, &Player::controlsEnabled, this, &TFormMain::enableControls);
@@ -120,6 +122,7 @@ void TFormMain::enableControls()
 
 void TFormMain::setPlayText(const QString &text)
 {
+    qCInfo(lcWindow).noquote() << text;
     LPlay->setText(text);
     // Most new numbers are as wide as the ones before: then nothing moves or resizes.
     if (LPlay->size() != LPlay->sizeHint())
@@ -228,7 +231,9 @@ void TFormMain::closeEvent(QCloseEvent *event)
 bool TFormMain::FormCloseQuery()
 {
     CloseConfirmation box(this);
-    return box.allowsClose();
+    const bool allowed = box.allowsClose();
+    qCInfo(lcWindow) << (allowed ? "close: allowed" : "close: kept open");
+    return allowed;
 }
 
 void TFormMain::Exit1Click()
@@ -245,6 +250,7 @@ void TFormMain::showError(const QString &message)
 {
     // Not exec(): during play every failing tick adds its own box on top of the open
     // ones, and waiting in nested event loops would pile them up on the stack.
+    qCInfo(lcWindow).noquote() << "error box:" << errorBoxText(message);
     auto *box = new QMessageBox(QMessageBox::Critical, QLatin1String(ApplicationTitle), wrappableText(errorBoxText(message)), QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("ErrorBox"));
     box->setAttribute(Qt::WA_DeleteOnClose);

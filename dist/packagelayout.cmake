@@ -11,7 +11,9 @@ function(tavrel_package_parts)
     set(CPACK_INSTALL_CMAKE_PROJECTS ${projects} PARENT_SCOPE)
 endfunction()
 
-if(CPACK_GENERATOR STREQUAL "DEB")
+if(CPACK_GENERATOR STREQUAL "ZIP" OR CPACK_GENERATOR STREQUAL "NSIS")
+    tavrel_package_parts(program:/)
+elseif(CPACK_GENERATOR STREQUAL "DEB")
     set(CPACK_PACKAGING_INSTALL_PREFIX "/")
     tavrel_package_parts(
         program:${CPACK_TAVREL_SYSTEM_FOLDER}

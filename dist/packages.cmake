@@ -4,7 +4,7 @@
 #   <package>_<version>_<architecture>.deb  the same folder in TAVREL_SYSTEM_FOLDER, with the
 #       desktop entry, icons and metainfo for every user, and the libraries it needs as
 #       dependencies
-if(NOT UNIX OR APPLE)
+if(APPLE)
     return()
 endif()
 
@@ -36,5 +36,8 @@ set(CPACK_TAVREL_PROJECT ${PROJECT_NAME})
 set(CPACK_TAVREL_SYSTEM_FOLDER ${TAVREL_SYSTEM_FOLDER})
 set(CPACK_TAVREL_ARCHIVE_NAME ${package}-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/packagelayout.cmake)
+if(WIN32)
+    include(${CMAKE_CURRENT_LIST_DIR}/windows/packages.cmake)
+endif()
 
 include(CPack)
