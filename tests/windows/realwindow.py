@@ -1,0 +1,383 @@
+#!/usr/bin/env python3
+"""The Windows program as a user gets it, proven under Wine.
+
+Unpacks the portable zip into a fresh Wine prefix, starts its tavrel.exe with the real
+windows platform plugin on a private Xvfb and drives it with real XTest key events:
+the window's title, the keypad's 6, 4, 0 and decimal point with Num Lock on and off, a
+frame that is not a JPEG, and the close question answered No, then Yes. What the window
+shows is read from its own record (the logging category tavrel.window, asked for through
+Qt's qtlogging.ini in the prefix) and from the screen's pixels: Wine publishes no
+accessibility tree. Then installs the installer silently, starts the installed program,
+and uninstalls it, checking that a clip in save\\ stays.
+
+Usage: realwindow.py <zip> <installer> [screenshot.png]
+"""
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zipfile
+import zlib
+
+WINE = "/usr/lib/wine/wine64"
+TITLE = "Tavrel - Videoplayer Demo"
+# Xvfb's keycodes of the numeric keypad. Keys go by keycode: by keysym name, xdotool wraps
+# each keypad key in a Num Lock press of its own.
+KEYPAD = {"4": 83, "6": 85, "1": 87, "0": 90, "decimal": 91}
+NUM_LOCK = 77
+FRAMES = 41  # picture0.jpg ... picture40.jpg in temp\; picture-1.jpg is text
+WAIT = 30.0
+
+checks = 0
+
+
+def fail(message):
+    print(f"FAIL: {message}", flush=True)
+    raise SystemExit(1)
+
+
+def passed(message):
+    global checks
+    checks += 1
+    print(f"PASS: {message}", flush=True)
+
+
+def colour_of(frame):
+    """A colour of its own for every frame, at least 80 apart in one channel."""
+    return ((frame // 16) % 4 * 80 + 20, (frame // 4) % 4 * 80 + 20, frame % 4 * 80 + 20)
+
+
+def wait_for(what, condition, timeout=WAIT):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        result = condition()
+        if result:
+            return result
+        time.sleep(0.1)
+    fail(f"{what}: not within {timeout:.0f} s")
+
+
+class Screen:
+    """A private Xvfb."""
+
+    def __init__(self, work):
+        read, write = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            pass_fds=[write], stderr=open(os.path.join(work, "xvfb.log"), "w"))
+        os.close(write)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(read, 16)
+            if not chunk:
+                fail("Xvfb did not start")
+            number += chunk
+        os.close(read)
+        self.display = f":{number.decode().strip()}"
+
+    def run(self, *arguments, check=True):
+        result = subprocess.run(arguments, env={**os.environ, "DISPLAY": self.display},
+                                capture_output=True, text=True)
+        if check and result.returncode != 0:
+            fail(f"{' '.join(arguments)}: {result.stderr.strip()}")
+        return result.stdout.strip()
+
+    def key(self, key):
+        self.run("xdotool", "key", str(key))
+
+    def windows(self, name):
+        found = self.run("xdotool", "search", "--name", name, check=False)
+        return [w for w in found.split() if w]
+
+    def numlock_on(self):
+        # Bit 16 of the LED mask (xset q: "LED mask: 00000002") is Num Lock's.
+        mask = re.search(r"LED mask:\s*([0-9a-f]+)", self.run("xset", "q"))
+        return bool(mask) and int(mask.group(1), 16) & 2 != 0
+
+    def grab(self):
+        """The whole screen as (width, height, rows of RGB bytes)."""
+        data = subprocess.run(["xwd", "-root", "-silent"], env={**os.environ, "DISPLAY": self.display},
+                              capture_output=True, check=True).stdout
+        fields = struct.unpack(">25I", data[:100])
+        header_size, width, height = fields[0], fields[4], fields[5]
+        bits_per_pixel, bytes_per_line, colours = fields[11], fields[12], fields[19]
+        if bits_per_pixel != 32:
+            fail(f"xwd gave {bits_per_pixel} bits per pixel")
+        start = header_size + 12 * colours
+        rows = []
+        for y in range(height):
+            line = data[start + y * bytes_per_line: start + y * bytes_per_line + 4 * width]
+            # Little-endian ZPixmap: blue, green, red, unused.
+            rows.append(bytes(b for i in range(0, len(line), 4) for b in (line[i + 2], line[i + 1], line[i])))
+        return width, height, rows
+
+    def share_of(self, colour, tolerance=12):
+        """The share of the screen, sampled every 4th pixel, within `tolerance` of `colour`."""
+        width, height, rows = self.grab()
+        near = total = 0
+        for y in range(0, height, 4):
+            row = rows[y]
+            for x in range(0, width, 4):
+                total += 1
+                if all(abs(row[3 * x + c] - colour[c]) <= tolerance for c in range(3)):
+                    near += 1
+        return near / total
+
+    def save_png(self, path):
+        width, height, rows = self.grab()
+        raw = b"".join(b"\x00" + row for row in rows)
+
+        def chunk(kind, body):
+            return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+        with open(path, "wb") as png:
+            png.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+                      + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait()
+
+
+class Wine:
+    """A fresh prefix of the test's own, where the window's record is switched on."""
+
+    def __init__(self, work, screen):
+        self.prefix = os.path.join(work, "prefix")
+        self.screen = screen
+        self.environment = {**os.environ, "WINEPREFIX": self.prefix, "DISPLAY": screen.display,
+                            "WINEDLLOVERRIDES": "mscoree,mshtml=", "WINEDEBUG": "-all"}
+        self.run("wineboot", "--init")
+        self.user = os.environ.get("USER") or "root"
+        self.local = os.path.join(self.prefix, "drive_c", "users", self.user, "AppData", "Local")
+        os.makedirs(os.path.join(self.local, "QtProject"), exist_ok=True)
+        with open(os.path.join(self.local, "QtProject", "qtlogging.ini"), "w") as rules:
+            rules.write("[Rules]\ntavrel.window.info=true\n")
+
+    def run(self, *arguments):
+        subprocess.run([WINE, *arguments], env=self.environment, capture_output=True)
+        self.settle()
+
+    def settle(self):
+        subprocess.run(["/usr/lib/wine/wineserver", "-w"], env=self.environment)
+
+    def start(self, program, log):
+        return subprocess.Popen([WINE, program], env=self.environment, stdout=log, stderr=subprocess.STDOUT)
+
+
+class Program:
+    """tavrel.exe running under Wine, with its record read as it grows."""
+
+    def __init__(self, wine, exe, work, name):
+        self.log_path = os.path.join(work, f"{name}.log")
+        self.log = open(self.log_path, "w")
+        self.process = wine.start(exe, self.log)
+        self.screen = wine.screen
+        self.seen = 0
+
+    def lines(self):
+        with open(self.log_path, errors="replace") as log:
+            found = [m.group(1) for m in re.finditer(r"tavrel\.window: (.*?)(?:\\n|\n|\"|$)", log.read())]
+        return found
+
+    def expect(self, *wanted):
+        """Waits until the record, after what was seen so far, holds `wanted` in order."""
+        def found():
+            new = self.lines()[self.seen:]
+            position = 0
+            for i, line in enumerate(new):
+                if position < len(wanted) and re.fullmatch(wanted[position], line):
+                    position += 1
+                    if position == len(wanted):
+                        self.seen += i + 1
+                        return True
+            return False
+        wait_for(f"the window to say {list(wanted)} (it said {self.lines()[self.seen:]})", found)
+
+    def main_window(self):
+        return wait_for(f'a window titled "{TITLE}"', lambda: self.screen.windows(f"^{re.escape(TITLE)}$"))[0]
+
+    def focus(self):
+        self.screen.run("xdotool", "windowfocus", "--sync", self.main_window())
+
+    def shows(self, frame):
+        colour = colour_of(frame)
+        share = wait_for(f"frame {frame}'s picture {colour} on the screen",
+                         lambda: (lambda s: s if s > 0.15 else 0)(self.screen.share_of(colour)))
+        return share
+
+    def close_asking(self, answer):
+        self.focus()
+        self.screen.run("xdotool", "key", "alt+F4")
+        box = wait_for("the close question", lambda: self.screen.windows("^Confirm$"))[0]
+        self.screen.run("xdotool", "windowfocus", "--sync", box)
+        self.screen.key(answer)
+
+
+def write_frames(folder, work):
+    os.makedirs(folder, exist_ok=True)
+    for frame in range(FRAMES):
+        ppm = os.path.join(work, "frame.ppm")
+        with open(ppm, "wb") as picture:
+            picture.write(b"P6 64 48 255\n" + bytes(colour_of(frame)) * (64 * 48))
+        with open(os.path.join(folder, f"picture{frame}.jpg"), "wb") as jpeg:
+            subprocess.run(["cjpeg", "-quality", "95", ppm], stdout=jpeg, check=True)
+    with open(os.path.join(folder, "picture-1.jpg"), "w") as text:
+        text.write("picture minus one is text\n")
+
+
+def drive_keys(program, screen, numlock, names):
+    """Keypad 6, 6, 4, then 0 (play) and the decimal point (pause), in one Num Lock state.
+    `names` are the keys' names as the window records them."""
+    if screen.numlock_on() != numlock:
+        screen.key(NUM_LOCK)
+        wait_for(f"Num Lock {'on' if numlock else 'off'}", lambda: screen.numlock_on() == numlock)
+    state = "on" if numlock else "off"
+    program.focus()
+    start = int(program.current)
+    for key, step in (("6", 1), ("6", 1), ("4", -1)):
+        screen.key(KEYPAD[key])
+        program.current += step
+        program.expect(f"keypad: {names[key]}", f"Show: {program.current}", f"Play: {program.current + 1}")
+        program.shows(program.current)
+    passed(f"Num Lock {state}: keypad 6, 6, 4 step from frame {start} to {program.current}, counters and picture follow")
+
+    screen.key(KEYPAD["0"])
+    program.expect(f"keypad: {names['0']}", f"Show: {program.current + 1}", f"Show: {program.current + 2}",
+                   f"Show: {program.current + 3}")
+    screen.key(KEYPAD["decimal"])
+    program.expect(f"keypad: {names['decimal']}")
+    # The play stops: whatever the last tick showed stays.
+    time.sleep(0.5)
+    shown = [int(line[6:]) for line in program.lines() if line.startswith("Show: ")]
+    program.current = shown[-1]
+    time.sleep(0.5)
+    after = [line for line in program.lines() if line.startswith("Show: ")]
+    if int(after[-1][6:]) != program.current:
+        fail(f"Num Lock {state}: the play went on after the decimal point ({after[-1]})")
+    program.seen = len(program.lines())
+    if program.current < FRAMES:
+        program.shows(program.current)
+    passed(f"Num Lock {state}: keypad 0 plays, the decimal point pauses at frame {program.current}")
+
+
+def real_window(zip_path, work, screen, screenshot):
+    wine = Wine(work, screen)
+    folder = os.path.join(work, "portable")
+    with zipfile.ZipFile(zip_path) as archive:
+        archive.extractall(folder)
+    top = os.path.join(folder, os.listdir(folder)[0])
+    write_frames(os.path.join(top, "temp"), work)
+
+    program = Program(wine, os.path.join(top, "tavrel.exe"), work, "portable")
+    window = program.main_window()
+    title = screen.run("xdotool", "getwindowname", window)
+    if title != TITLE:
+        fail(f'the title is "{title}"')
+    passed(f'the window is titled "{title}"')
+    # What a user sees on the first start.
+    wait_for("the black display", lambda: screen.share_of((0, 0, 0), 4) > 0.15)
+    if screenshot:
+        screen.save_png(screenshot)
+    program.current = 0
+
+    drive_keys(program, screen, True, {"6": "6", "4": "4", "0": "0", "decimal": "."})
+    drive_keys(program, screen, False, {"6": "Right", "4": "Left", "0": "Ins", "decimal": "Del"})
+
+    # Keypad 1 goes to the first frame, 0; keypad 4 then onto picture-1.jpg, which is text.
+    program.focus()
+    screen.key(KEYPAD["1"])
+    program.expect("Show: 0")
+    screen.key(KEYPAD["4"])
+    program.expect("Show: -1", "Play: 0", r"error box: .*")
+    error = program.lines()[program.seen - 1]
+    path = error[len("error box: "):].split(": ")[0]
+    if not re.fullmatch(r"[A-Z]:\\[^/]*\\temp\\picture-1\.jpg", path):
+        fail(f"the error box names {path!r}, not the file in Windows form")
+    box = wait_for("the error box", lambda: screen.windows("^Tavrel$"))[0]
+    program.shows(0)
+    passed(f"a frame that is not a JPEG: the error box says {error[len('error box: '):]!r}, frame 0 stays on show")
+    screen.run("xdotool", "windowfocus", "--sync", box)
+    screen.key("Return")
+    wait_for("the error box to close", lambda: not screen.windows("^Tavrel$"))
+
+    program.close_asking("Escape")
+    program.expect("close: kept open")
+    wait_for("the close question to close", lambda: not screen.windows("^Confirm$"))
+    if program.process.poll() is not None:
+        fail("the program ended after No")
+    program.main_window()
+    passed("the close question: Escape answers No and the program runs on")
+
+    program.close_asking("Return")
+    program.expect("close: allowed")
+    code = wait_for("the program to end", lambda: (lambda c: ("ended", c) if c is not None else None)(program.process.poll()))[1]
+    if code != 0:
+        fail(f"the program ended with {code}")
+    passed("the close question: Enter answers Yes and the program ends")
+    wine.settle()
+    return wine
+
+
+def installer(installer_path, work, wine, screen):
+    wine.run(installer_path, "/S")
+    folder = os.path.join(wine.local, "Programs", "Tavrel")
+    exe = os.path.join(folder, "tavrel.exe")
+    if not os.path.isfile(exe):
+        fail(f"no {exe} after the silent install")
+    programs = os.path.join(wine.prefix, "drive_c", "users", wine.user, "AppData", "Roaming", "Microsoft", "Windows",
+                            "Start Menu", "Programs", "Tavrel")
+    shortcut = os.path.join(programs, "Tavrel.lnk")
+    if not os.path.isfile(shortcut):
+        fail(f"no Start-menu shortcut {shortcut}")
+    for needed in ("save", "temp", os.path.join("platforms", "qwindows.dll"), "Uninstall.exe"):
+        if not os.path.exists(os.path.join(folder, needed)):
+            fail(f"the install has no {needed}")
+    passed("the installer installs for the user without asking: the program, save\\, temp\\ and a Start-menu shortcut")
+
+    program = Program(wine, exe, work, "installed")
+    program.main_window()
+    program.close_asking("Return")
+    program.expect("close: allowed")
+    wait_for("the installed program to end", lambda: program.process.poll() is not None)
+    passed("the installed program starts and ends")
+
+    clip = os.path.join(folder, "save", "run1")
+    write_frames(clip, work)
+    wine.run(os.path.join(folder, "Uninstall.exe"), "/S")
+    wait_for("the uninstaller to remove the program", lambda: not os.path.exists(exe))
+    left = sorted(os.path.relpath(os.path.join(d, f), folder) for d, _, files in os.walk(folder) for f in files)
+    if any(not name.startswith(os.path.join("save", "run1")) for name in left):
+        fail(f"the uninstaller left {left}")
+    if len(left) != FRAMES + 1:
+        fail(f"the uninstaller did not leave the clip alone: {left}")
+    if os.path.exists(programs):
+        fail("the uninstaller left the Start-menu shortcut")
+    passed(f"the uninstaller removes the program and the shortcut, and keeps the {len(left)} files of the clip in save\\")
+
+
+def main():
+    if len(sys.argv) < 3:
+        print(__doc__)
+        return 2
+    zip_path, installer_path = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    screenshot = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else None
+    work = tempfile.mkdtemp(prefix="tavrel-wine-")
+    screen = Screen(work)
+    try:
+        wine = real_window(zip_path, work, screen, screenshot)
+        installer(installer_path, work, wine, screen)
+    finally:
+        subprocess.run(["/usr/lib/wine/wineserver", "-k"], env={**os.environ, "WINEPREFIX": os.path.join(work, "prefix")})
+        screen.stop()
+    shutil.rmtree(work, ignore_errors=True)
+    print(f"all {checks} checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
