@@ -101,8 +101,12 @@ void TFormMain::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     // A window restored from the task bar is shown again by the system; that is no new start.
-    if (!event->spontaneous())
-        FormShow();
+    if (event->spontaneous())
+        return;
+    if (!m_shownBefore)
+        keepPanelAsLaidOut();
+    m_shownBefore = true;
+    FormShow();
 }
 
 void TFormMain::FormShow()

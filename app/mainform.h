@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QList>
 #include <QMainWindow>
+#include <QSize>
 
 #include <optional>
 
@@ -74,7 +75,11 @@ protected:
     virtual std::optional<QString> chooseFolder(const QString &preselect);
 
 private:
+    // Panel2's size as laid out, between the menu and the status bar, when the window starts.
+    static constexpr QSize PanelSize{1029, 661};
+
     void buildControls();
+    void keepPanelAsLaidOut();
     void buildMenu();
     void connectControls();
     void connectPlayer();
@@ -82,6 +87,7 @@ private:
     void setPlayText(const QString &text);
 
     Player *m_player = nullptr;
+    bool m_shownBefore = false;
     SessionEndQuestion *m_sessionEnd = nullptr;
 
     QStatusBar *StatusBar = nullptr;

@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -140,9 +141,20 @@ void TFormMain::buildControls()
 
     buildMenu();
 
-    // Panel2 as laid out is 1029 x 661 between the menu and the status bar.
-    resize(1029, MainMenu1->sizeHint().height() + 661 + StatusBar->height());
+    // Panel2 as laid out is 1029 x 661 between the menu and the status bar (see also
+    // keepPanelAsLaidOut).
+    resize(PanelSize.width(), MainMenu1->sizeHint().height() + PanelSize.height() + StatusBar->height());
     TreeView1->setFocus();
+}
+
+void TFormMain::keepPanelAsLaidOut()
+{
+    // On Windows the menu bar gets the system's menu font only once the window is on its
+    // screen, and with it a pixel more or less: the window takes up the difference.
+    layout()->activate();
+    const int difference = PanelSize.height() - Panel2->height();
+    if (difference != 0)
+        resize(width(), height() + difference);
 }
 
 void TFormMain::buildMenu()

@@ -62,12 +62,18 @@ struct Preselection
     bool shown = false;
 };
 
-int CALLBACK browserEvent(HWND browser, UINT event, LPARAM, LPARAM data)
+int CALLBACK browserEvent(HWND browser, UINT event, LPARAM item, LPARAM data)
 {
     auto *preselection = reinterpret_cast<Preselection *>(data);
-    if (event == BFFM_INITIALIZED && !preselection->folder.empty())
+    if (preselection->folder.empty())
+        return 0;
+    if (event == BFFM_INITIALIZED)
         SendMessageW(browser, BFFM_SETSELECTIONW, TRUE, LPARAM(preselection->folder.c_str()));
-    if (event == BFFM_SELCHANGED && !preselection->shown && !preselection->folder.empty()) {
+    // Once the preselected folder is the selection, it is brought into view, once.
+    wchar_t path[MAX_PATH] = {};
+    if (event == BFFM_SELCHANGED && !preselection->shown && item
+        && SHGetPathFromIDListW(reinterpret_cast<PCIDLIST_ABSOLUTE>(item), path)
+        && _wcsicmp(path, preselection->folder.c_str()) == 0) {
         preselection->shown = true;
         showSelection(browser);
     }

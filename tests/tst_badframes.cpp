@@ -11,9 +11,9 @@
 #include <QTest>
 
 #include <atomic>
+#include <filesystem>
 #include <thread>
 
-#include <cstdio>
 
 // Frame files that must fail, decoded and loaded without a window.
 class tst_BadFrames : public QObject
@@ -176,6 +176,8 @@ void tst_BadFrames::notAPlainFile()
 
     const QString path = m_dir.filePath(QStringLiteral("odd%1/picture0.jpg").arg(int(kind)));
     QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    if (!BadFrames::canMakeNotPlain(kind))
+        QSKIP("Named pipes and devices in a folder, and permission bits, are POSIX's");
     QVERIFY(BadFrames::makeNotPlain(kind, path));
     const FilePermissionsEnforced permissions;
     if (!permissions.active())
@@ -205,19 +207,20 @@ void tst_BadFrames::fileSwappedWhileLoading()
 {
     const QString folder = m_dir.filePath(QStringLiteral("swapped"));
     QVERIFY(TestFrames::writeFrames(folder, 1, 2));
-    const QByteArray target = QFile::encodeName(folder + QStringLiteral("/picture0.jpg"));
-    const QByteArray staging = QFile::encodeName(folder + QStringLiteral("/staging.jpg"));
-    const QByteArray sources[] = {QFile::encodeName(folder + QStringLiteral("/picture1.jpg")),
-                                  QFile::encodeName(folder + QStringLiteral("/picture2.jpg"))};
+    const std::filesystem::path target = folder.toStdWString() + L"/picture0.jpg";
+    const std::filesystem::path staging = folder.toStdWString() + L"/staging.jpg";
+    const std::filesystem::path sources[] = {folder.toStdWString() + L"/picture1.jpg", folder.toStdWString() + L"/picture2.jpg"};
 
     // Another process replaces the frame file whole and deletes it, over and over.
     std::atomic<bool> done = false;
     std::thread swapper([&] {
+        namespace fs = std::filesystem;
+        std::error_code ignored;
         for (int round = 0; round < 3000; ++round) {
-            QFile::link(QString::fromLocal8Bit(sources[round % 2]), QString::fromLocal8Bit(staging));
-            std::rename(staging.constData(), target.constData());
+            fs::copy_file(sources[round % 2], staging, fs::copy_options::overwrite_existing, ignored);
+            fs::rename(staging, target, ignored);
             if (round % 3 == 0)
-                std::remove(target.constData());
+                fs::remove(target, ignored);
         }
         done = true;
     });
@@ -228,7 +231,7 @@ void tst_BadFrames::fileSwappedWhileLoading()
     int missing = 0;
     QString failure;
     while (!done && failure.isEmpty()) {
-        const FrameLoader::Result result = loader.load(QString::fromLocal8Bit(target), {649, 531}, picture);
+        const FrameLoader::Result result = loader.load(QString::fromStdWString(target.wstring()), {649, 531}, picture);
         if (result.status == FrameLoader::Status::Loaded && (TestFrames::shows(picture, 1) || TestFrames::shows(picture, 2)))
             ++loaded;
         else if (result.status == FrameLoader::Status::Missing)

@@ -138,6 +138,8 @@ void tst_FrameErrors::notAPlainFileInTheWindow()
     QFETCH(std::optional<QString>, reason);
     QVERIFY(TestFrames::writeFrames(frameFolder(), 1, 1));
     QVERIFY(TestFrames::writeFrames(frameFolder(), 3, 3));
+    if (!BadFrames::canMakeNotPlain(kind))
+        QSKIP("Named pipes and devices in a folder, and permission bits, are POSIX's");
     QVERIFY(BadFrames::makeNotPlain(kind, framePath(2)));
     const FilePermissionsEnforced permissions;
     if (!permissions.active())

@@ -1,4 +1,5 @@
 #include "keyrecorder.h"
+#include "keytable.h"
 #include "mainform.h"
 #include "shownwindow.h"
 
@@ -9,7 +10,8 @@
 
 // Keypad keys through the real window as each display server delivers them: with
 // or without Qt's keypad mark, in both Num Lock states, beside the keys that look
-// the same but sit elsewhere on the keyboard.
+// the same but sit elsewhere on the keyboard. The native keys are X keysyms on Linux
+// and Windows virtual-key codes on Windows, where Qt marks every keypad key.
 class tst_KeypadKeys : public QObject
 {
     Q_OBJECT
@@ -42,7 +44,8 @@ void tst_KeypadKeys::init()
     QVERIFY(m_window.open());
     tree()->addTopLevelItems({new QTreeWidgetItem({"1st"}), new QTreeWidgetItem({"2nd"}), new QTreeWidgetItem({"6th"})});
     tree()->setCurrentItem(tree()->topLevelItem(1));
-    QCOMPARE(QApplication::focusWidget(), tree());
+    // A window manager may hand the focus over a little after the window is shown.
+    QTRY_COMPARE(QApplication::focusWidget(), tree());
 }
 
 void tst_KeypadKeys::cleanup()
@@ -71,6 +74,23 @@ void tst_KeypadKeys::keys_data()
     QTest::addColumn<bool>("treeGetsIt");
 
     const int any = INT_MIN;
+    if (ThisPlatformsNativeKeys == NativeKeys::WindowsVirtualKeys) {
+        QTest::newRow("keypad 6, Num Lock on") << int(Qt::Key_6) << Keypad << 0x66u << "6" << false << 1 << false << true;
+        QTest::newRow("keypad 6, Num Lock off") << int(Qt::Key_Right) << Keypad << 0x27u << "" << false << 1 << false << false;
+        QTest::newRow("keypad 4, Num Lock on") << int(Qt::Key_4) << Keypad << 0x64u << "4" << false << -1 << false << true;
+        QTest::newRow("keypad 4, Num Lock off") << int(Qt::Key_Left) << Keypad << 0x25u << "" << false << -1 << false << false;
+        QTest::newRow("keypad 0, Num Lock on") << int(Qt::Key_0) << Keypad << 0x60u << "0" << false << any << true << true;
+        QTest::newRow("keypad 0, Num Lock off") << int(Qt::Key_Insert) << Keypad << 0x2du << "" << false << any << true << false;
+        QTest::newRow("decimal, Num Lock on") << int(Qt::Key_Period) << Keypad << 0x6eu << "." << true << any << false << true;
+        QTest::newRow("decimal writing a comma") << int(Qt::Key_Comma) << Keypad << 0x6eu << "," << true << any << false << true;
+        QTest::newRow("decimal, Num Lock off") << int(Qt::Key_Delete) << Keypad << 0x2eu << "" << true << any << false << false;
+        QTest::newRow("keypad 7, Num Lock off: no command, tree's Home") << int(Qt::Key_Home) << Keypad << 0x24u << "" << false << 0 << false << true;
+        QTest::newRow("digit row 6") << int(Qt::Key_6) << None << 0x36u << "6" << false << 0 << false << true;
+        QTest::newRow("digit row 0") << int(Qt::Key_0) << None << 0x30u << "0" << false << 0 << false << true;
+        QTest::newRow("arrow right") << int(Qt::Key_Right) << None << 0x27u << "" << false << 0 << false << true;
+        QTest::newRow("arrow left") << int(Qt::Key_Left) << None << 0x25u << "" << false << 0 << false << true;
+        return;
+    }
     QTest::newRow("keypad 6, Num Lock on, xcb") << int(Qt::Key_6) << Keypad << 0xffb6u << "6" << false << 1 << false << true;
     QTest::newRow("keypad 6, Num Lock on, Wayland") << int(Qt::Key_6) << None << 0xffb6u << "6" << false << 1 << false << true;
     QTest::newRow("keypad 6, Num Lock off, xcb") << int(Qt::Key_Right) << Keypad << 0xff98u << "" << false << 1 << false << false;
@@ -116,37 +136,56 @@ void tst_KeypadKeys::keys()
 void tst_KeypadKeys::numLockOffKeepsTheTreeSelection_data()
 {
     QTest::addColumn<int>("key");
-    QTest::addColumn<quint32>("keysym");
+    QTest::addColumn<quint32>("native");      // the keypad key's
+    QTest::addColumn<quint32>("cursorBlock"); // the same key's in the cursor block beside it
     QTest::addColumn<int>("frame");
-    QTest::newRow("keypad 8 as Up") << int(Qt::Key_Up) << 0xff97u << 0;
-    QTest::newRow("keypad 2 as Down") << int(Qt::Key_Down) << 0xff99u << 0;
-    QTest::newRow("keypad 1 as End") << int(Qt::Key_End) << 0xff9cu << 0;
-    QTest::newRow("keypad 3 as Page Down") << int(Qt::Key_PageDown) << 0xff9bu << 549;
+    if (ThisPlatformsNativeKeys == NativeKeys::WindowsVirtualKeys) {
+        // The keypad and the cursor block share their codes; only Qt's mark tells them apart.
+        QTest::newRow("keypad 8 as Up") << int(Qt::Key_Up) << 0x26u << 0x26u << 0;
+        QTest::newRow("keypad 2 as Down") << int(Qt::Key_Down) << 0x28u << 0x28u << 0;
+        QTest::newRow("keypad 1 as End") << int(Qt::Key_End) << 0x23u << 0x23u << 0;
+        QTest::newRow("keypad 3 as Page Down") << int(Qt::Key_PageDown) << 0x22u << 0x22u << 549;
+        return;
+    }
+    // XK_Home is XK_KP_Home less 0x45.
+    QTest::newRow("keypad 8 as Up") << int(Qt::Key_Up) << 0xff97u << 0xff52u << 0;
+    QTest::newRow("keypad 2 as Down") << int(Qt::Key_Down) << 0xff99u << 0xff54u << 0;
+    QTest::newRow("keypad 1 as End") << int(Qt::Key_End) << 0xff9cu << 0xff57u << 0;
+    QTest::newRow("keypad 3 as Page Down") << int(Qt::Key_PageDown) << 0xff9bu << 0xff56u << 549;
 }
 
 void tst_KeypadKeys::numLockOffKeepsTheTreeSelection()
 {
     QFETCH(int, key);
-    QFETCH(quint32, keysym);
+    QFETCH(quint32, native);
+    QFETCH(quint32, cursorBlock);
     QFETCH(int, frame);
     QTreeWidgetItem *selected = tree()->currentItem();
-    for (Qt::KeyboardModifiers modifiers : {Keypad, None}) {
-        send(key, modifiers, keysym);
+    // Marked by Qt, or (Wayland) known by the keysym alone.
+    QList<Qt::KeyboardModifiers> forms{Keypad};
+    if (ThisPlatformsNativeKeys == NativeKeys::XKeysyms)
+        forms << None;
+    for (Qt::KeyboardModifiers modifiers : forms) {
+        send(key, modifiers, native);
         QCOMPARE(tree()->currentItem(), selected);
         QCOMPARE(tree()->selectedItems(), QList<QTreeWidgetItem *>{selected});
         QCOMPARE(m_window->state().CurrentFrame, frame);
     }
-    // The same key of the cursor block beside the keypad (XK_Home is XK_KP_Home less
-    // 0x45) still moves the selection, and runs nothing.
-    send(key, None, keysym - 0x45);
+    // The same key of the cursor block beside the keypad still moves the selection, and
+    // runs nothing.
+    send(key, None, cursorBlock);
     QVERIFY(tree()->currentItem() != selected);
     QCOMPARE(m_window->state().CurrentFrame, frame);
 }
 
 void tst_KeypadKeys::numLockOnReachesTheTreeSearch()
 {
-    // Wayland's keypad 6: the command runs, and the tree's keyboard search finds "6th".
-    send(Qt::Key_6, None, 0xffb6, QStringLiteral("6"));
+    // Keypad 6 (on Wayland without Qt's mark): the command runs, and the tree's keyboard
+    // search finds "6th".
+    if (ThisPlatformsNativeKeys == NativeKeys::WindowsVirtualKeys)
+        send(Qt::Key_6, Keypad, 0x66, QStringLiteral("6"));
+    else
+        send(Qt::Key_6, None, 0xffb6, QStringLiteral("6"));
     QCOMPARE(m_window->state().CurrentFrame, 1);
     QCOMPARE(tree()->currentItem(), tree()->topLevelItem(2));
 }

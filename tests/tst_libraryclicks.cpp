@@ -427,6 +427,8 @@ void tst_LibraryClicks::unusualNamesOpen_data()
 void tst_LibraryClicks::unusualNamesOpen()
 {
     QFETCH(QString, name);
+    if (!TestLibrary::platformTakesName(name))
+        QSKIP("No folder of this name on this platform");
     QVERIFY(TestFrames::writeFrames(save() + '/' + name, 0, 1));
     QVERIFY(showWindow());
     QCOMPARE(itemPaths(*tree()), QStringList{name});
@@ -538,6 +540,9 @@ void tst_LibraryClicks::realFolderDialog_data()
 
 void tst_LibraryClicks::realFolderDialog()
 {
+#ifdef Q_OS_WIN
+    QSKIP("On Windows the window opens the shell's folder browser: tst_shellfolderbrowser");
+#endif
     QFETCH(bool, choose);
     QVERIFY(TestFrames::writeFrames(save() + "/2006/run3", 0, 1));
     const QString clip = m_dir->path() + "/elsewhere/clip";
@@ -608,6 +613,9 @@ void tst_LibraryClicks::realFolderDialog()
 // not even the folder dialog's history.
 void tst_LibraryClicks::folderDialogWritesNothing()
 {
+#ifdef Q_OS_WIN
+    QSKIP("On Windows the window opens the shell's folder browser: tst_shellfolderbrowser");
+#endif
     QVERIFY(TestFrames::writeFrames(save() + "/2006/run3", 0, 1));
     QVERIFY(showWindow());
     m_window->realDialog = true;
@@ -625,6 +633,9 @@ void tst_LibraryClicks::folderDialogWritesNothing()
 // is far down the file system's tree and the tree's levels arrive after the dialog opened.
 void tst_LibraryClicks::folderDialogShowsItsPreselection()
 {
+#ifdef Q_OS_WIN
+    QSKIP("On Windows the window opens the shell's folder browser: tst_shellfolderbrowser");
+#endif
     // Sixty folders sort before "save": its row lies well below the first screenful.
     for (int i = 0; i < 60; ++i)
         QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("a%1").arg(i, 2, 10, QLatin1Char('0')))));

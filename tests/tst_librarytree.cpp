@@ -10,7 +10,6 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include <algorithm>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -203,6 +202,9 @@ void tst_LibraryTree::reading()
 
 void tst_LibraryTree::caseTwinsAllListed()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Windows's file systems take names that differ only in case for the same name");
+#endif
     Library library;
     QVERIFY(library.build({"dup/one", "DUP/two", "Dup/three", "other"}));
     QCOMPARE(library.read(), QStringList({"dup", "dup/one", "Dup", "Dup/three", "DUP", "DUP/two", "other"}));
@@ -416,6 +418,8 @@ void tst_LibraryTree::unusualNames_data()
 void tst_LibraryTree::unusualNames()
 {
     QFETCH(QString, name);
+    if (!TestLibrary::platformTakesName(name))
+        QSKIP("No folder of this name on this platform");
     Library library;
     QVERIFY(library.build({name + "/inner", "plain"}));
 

@@ -202,7 +202,10 @@ void tst_PlayerCommands::keysAimedAtOtherWindowsDoNotStep_data()
     QTest::addColumn<Opener>("open");
     QTest::newRow("close question") << Opener([](TFormMain *window) { window->close(); });
     QTest::newRow("about box") << Opener([](TFormMain *window) { window->N1Click(); });
+#ifndef Q_OS_WIN
+    // On Windows the folder dialog is the shell's, whose keys never pass through Qt.
     QTest::newRow("folder dialog") << Opener([](TFormMain *window) { window->Load1Click(); });
+#endif
 }
 
 void tst_PlayerCommands::keysAimedAtOtherWindowsDoNotStep()

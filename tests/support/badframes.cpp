@@ -210,6 +210,16 @@ QList<Case> headerWarnings(const QByteArray &good)
     };
 }
 
+bool canMakeNotPlain(NotPlain kind)
+{
+#ifdef Q_OS_UNIX
+    Q_UNUSED(kind);
+    return true;
+#else
+    return kind == NotPlain::Folder;
+#endif
+}
+
 bool makeNotPlain(NotPlain kind, const QString &path)
 {
     switch (kind) {

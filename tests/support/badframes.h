@@ -44,6 +44,10 @@ QList<Case> headerWarnings(const QByteArray &good);
 // Things named like a frame file that are not a plain readable file.
 enum class NotPlain { Folder, NamedPipe, Device, Unreadable };
 
+// Whether this platform has that kind: pipes and devices in a folder and permission bits
+// are POSIX's.
+bool canMakeNotPlain(NotPlain kind);
+
 // Puts one at `path`; false if it could not be made.
 bool makeNotPlain(NotPlain kind, const QString &path);
 

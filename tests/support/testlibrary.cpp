@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
@@ -85,6 +87,16 @@ QTreeWidgetItem *findItem(const QTreeWidget &view, const QString &path)
 int itemCount(const QTreeWidget &view)
 {
     return int(itemPaths(view).size());
+}
+
+bool platformTakesName(const QString &name)
+{
+#ifdef Q_OS_WIN
+    return std::none_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 32 || QStringView(u"<>:\"|?*\\").contains(c); });
+#else
+    Q_UNUSED(name);
+    return true;
+#endif
 }
 
 }

@@ -18,6 +18,10 @@ bool makeFiles(const QString &root, const QStringList &paths);
 // Creates the symbolic link `link` (relative to `root`) that holds `target` as it stands.
 bool makeLink(const QString &root, const QString &link, const QString &target);
 
+// Whether this platform's file systems take `name` for a folder: Windows takes none of
+// < > : " | ? * \ and no control character.
+bool platformTakesName(const QString &name);
+
 // Every item of the view, depth-first, as its captions from the top joined by "/".
 QStringList itemPaths(const QTreeWidget &view);
 
