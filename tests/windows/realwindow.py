@@ -6,7 +6,7 @@ windows platform plugin on a private Xvfb and drives it with real XTest key even
 the window's title, the keypad's 6, 4, 0 and decimal point with Num Lock on and off, a
 frame that is not a JPEG, and the close question answered No, then Yes. What the window
 shows is read from its own record (the logging category tavrel.window, asked for through
-Qt's qtlogging.ini in the prefix) and from the screen's pixels: Wine publishes no
+Qt's logging rules) and from the screen's pixels: Wine publishes no
 accessibility tree. Then installs the installer silently, starts the installed program,
 and uninstalls it, checking that a clip in save\\ stays.
 
@@ -24,6 +24,7 @@ import zipfile
 import zlib
 
 WINE = "/usr/lib/wine/wine64"
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 TITLE = "Tavrel - Videoplayer Demo"
 # Xvfb's keycodes of the numeric keypad. Keys go by keycode: by keysym name, xdotool wraps
 # each keypad key in a Num Lock press of its own.
@@ -47,8 +48,8 @@ def passed(message):
 
 
 def colour_of(frame):
-    """A colour of its own for every frame, at least 80 apart in one channel."""
-    return ((frame // 16) % 4 * 80 + 20, (frame // 4) % 4 * 80 + 20, frame % 4 * 80 + 20)
+    """A colour of its own for every frame, at least 75 apart in one channel."""
+    return ((frame // 16) % 4 * 75 + 20, (frame // 4) % 4 * 75 + 20, frame % 4 * 75 + 20)
 
 
 def wait_for(what, condition, timeout=WAIT):
@@ -89,6 +90,14 @@ class Screen:
     def key(self, key):
         self.run("xdotool", "key", str(key))
 
+    def focus(self, window):
+        """Gives `window` the keyboard, once it is on the screen to take it."""
+        def focused():
+            result = subprocess.run(["xdotool", "windowfocus", "--sync", window],
+                                    env={**os.environ, "DISPLAY": self.display}, capture_output=True)
+            return result.returncode == 0
+        wait_for(f"the keyboard for window {window}", focused)
+
     def windows(self, name):
         found = self.run("xdotool", "search", "--name", name, check=False)
         return [w for w in found.split() if w]
@@ -105,14 +114,19 @@ class Screen:
         fields = struct.unpack(">25I", data[:100])
         header_size, width, height = fields[0], fields[4], fields[5]
         bits_per_pixel, bytes_per_line, colours = fields[11], fields[12], fields[19]
-        if bits_per_pixel != 32:
-            fail(f"xwd gave {bits_per_pixel} bits per pixel")
+        if bits_per_pixel not in (24, 32) or fields[7] != 0:
+            fail(f"xwd gave {bits_per_pixel} bits per pixel, byte order {fields[7]}")
+        step = bits_per_pixel // 8
         start = header_size + 12 * colours
         rows = []
         for y in range(height):
-            line = data[start + y * bytes_per_line: start + y * bytes_per_line + 4 * width]
-            # Little-endian ZPixmap: blue, green, red, unused.
-            rows.append(bytes(b for i in range(0, len(line), 4) for b in (line[i + 2], line[i + 1], line[i])))
+            line = data[start + y * bytes_per_line: start + y * bytes_per_line + step * width]
+            # Least significant byte first: blue, green, red (, unused).
+            row = bytearray(3 * width)
+            row[0::3] = line[2::step]
+            row[1::3] = line[1::step]
+            row[2::3] = line[0::step]
+            rows.append(bytes(row))
         return width, height, rows
 
     def share_of(self, colour, tolerance=12):
@@ -144,19 +158,16 @@ class Screen:
 
 
 class Wine:
-    """A fresh prefix of the test's own, where the window's record is switched on."""
+    """A fresh prefix of the test's own, each window a window of the X server."""
 
     def __init__(self, work, screen):
         self.prefix = os.path.join(work, "prefix")
         self.screen = screen
         self.environment = {**os.environ, "WINEPREFIX": self.prefix, "DISPLAY": screen.display,
-                            "WINEDLLOVERRIDES": "mscoree,mshtml=", "WINEDEBUG": "-all"}
-        self.run("wineboot", "--init")
+                            "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d", "WINEDEBUG": "-all"}
+        subprocess.run([os.path.join(SOURCE, "cmake", "wine-prefix"), self.prefix], env=self.environment, check=True)
         self.user = os.environ.get("USER") or "root"
         self.local = os.path.join(self.prefix, "drive_c", "users", self.user, "AppData", "Local")
-        os.makedirs(os.path.join(self.local, "QtProject"), exist_ok=True)
-        with open(os.path.join(self.local, "QtProject", "qtlogging.ini"), "w") as rules:
-            rules.write("[Rules]\ntavrel.window.info=true\n")
 
     def run(self, *arguments):
         subprocess.run([WINE, *arguments], env=self.environment, capture_output=True)
@@ -166,7 +177,12 @@ class Wine:
         subprocess.run(["/usr/lib/wine/wineserver", "-w"], env=self.environment)
 
     def start(self, program, log):
-        return subprocess.Popen([WINE, program], env=self.environment, stdout=log, stderr=subprocess.STDOUT)
+        """Starts `program` with the window's record switched on and written to its standard
+        error. Wine hands no variable named QT_... to a Windows program, so cmd sets them."""
+        windows_program = "Z:" + os.path.abspath(program).replace("/", "\\")
+        settings = "set QT_LOGGING_RULES=tavrel.window.info=true&& set QT_FORCE_STDERR_LOGGING=1&& "
+        return subprocess.Popen([WINE, "cmd", "/c", settings + windows_program], env=self.environment,
+                                stdout=log, stderr=subprocess.STDOUT)
 
 
 class Program:
@@ -181,7 +197,7 @@ class Program:
 
     def lines(self):
         with open(self.log_path, errors="replace") as log:
-            found = [m.group(1) for m in re.finditer(r"tavrel\.window: (.*?)(?:\\n|\n|\"|$)", log.read())]
+            found = re.findall(r"^tavrel\.window: (.*?)\r?$", log.read(), re.MULTILINE)
         return found
 
     def expect(self, *wanted):
@@ -202,7 +218,7 @@ class Program:
         return wait_for(f'a window titled "{TITLE}"', lambda: self.screen.windows(f"^{re.escape(TITLE)}$"))[0]
 
     def focus(self):
-        self.screen.run("xdotool", "windowfocus", "--sync", self.main_window())
+        self.screen.focus(self.main_window())
 
     def shows(self, frame):
         colour = colour_of(frame)
@@ -214,7 +230,7 @@ class Program:
         self.focus()
         self.screen.run("xdotool", "key", "alt+F4")
         box = wait_for("the close question", lambda: self.screen.windows("^Confirm$"))[0]
-        self.screen.run("xdotool", "windowfocus", "--sync", box)
+        self.screen.focus(box)
         self.screen.key(answer)
 
 
@@ -301,7 +317,7 @@ def real_window(zip_path, work, screen, screenshot):
     box = wait_for("the error box", lambda: screen.windows("^Tavrel$"))[0]
     program.shows(0)
     passed(f"a frame that is not a JPEG: the error box says {error[len('error box: '):]!r}, frame 0 stays on show")
-    screen.run("xdotool", "windowfocus", "--sync", box)
+    screen.focus(box)
     screen.key("Return")
     wait_for("the error box to close", lambda: not screen.windows("^Tavrel$"))
 
