@@ -180,7 +180,7 @@ void tst_BadFrames::notAPlainFile()
         QSKIP("Named pipes and devices in a folder, and permission bits, are POSIX's");
     QVERIFY(BadFrames::makeNotPlain(kind, path));
     const FilePermissionsEnforced permissions;
-    if (!permissions.active())
+    if (kind == BadFrames::NotPlain::Unreadable && !permissions.active())
         QSKIP("Running as root without the right to drop root's file access: every file is readable");
 
     FrameLoader loader;

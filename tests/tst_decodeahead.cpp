@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -14,6 +15,9 @@
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/stat.h>
+#endif
+#ifdef Q_OS_WIN
+#include <windows.h>
 #endif
 
 // Frames prepared ahead on worker threads, seen through the player: whatever happens to
@@ -140,6 +144,30 @@ bool tst_DecodeAhead::apply(Change change)
         // Same device, inode, size and time: to the player it is the file it read.
         const timespec times[2] = {before.st_atim, before.st_mtim};
         return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+#elif defined(Q_OS_WIN)
+        const auto name = reinterpret_cast<const wchar_t *>(path.utf16());
+        const auto lastWrite = [&](FILETIME *time, bool set) {
+            const HANDLE file = CreateFileW(name, set ? FILE_WRITE_ATTRIBUTES : FILE_READ_ATTRIBUTES,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+            if (file == INVALID_HANDLE_VALUE)
+                return false;
+            const bool done = set ? SetFileTime(file, nullptr, nullptr, time) : GetFileTime(file, nullptr, nullptr, time);
+            CloseHandle(file);
+            return done;
+        };
+        FILETIME before;
+        const qint64 size = QFileInfo(path).size();
+        if (!lastWrite(&before, false) || !writeFile(path, paddedJpeg(NewContent, int(size))))
+            return false;
+        if (change == Change::RewrittenSameSize) {
+            // One second on (FILETIME counts 100 ns).
+            ULARGE_INTEGER later{{before.dwLowDateTime, before.dwHighDateTime}};
+            later.QuadPart += 10'000'000;
+            FILETIME time{later.LowPart, later.HighPart};
+            return lastWrite(&time, true);
+        }
+        // Same volume, file index, size and time: to the player it is the file it read.
+        return lastWrite(&before, true);
 #else
         return false;
 #endif
@@ -201,10 +229,6 @@ void tst_DecodeAhead::fileChangedBeforeItsTick()
     QFETCH(Change, change);
     QFETCH(Shows, shows);
     QFETCH(bool, fails);
-#ifndef Q_OS_UNIX
-    if (change == Change::SameIdentity || change == Change::RewrittenSameSize)
-        QSKIP("Times are set through POSIX here");
-#endif
 
     QVERIFY(TestFrames::writeFrames(clip(), 0, 9));
     // Room for the new content to be written over it at the same size.

@@ -142,7 +142,7 @@ void tst_FrameErrors::notAPlainFileInTheWindow()
         QSKIP("Named pipes and devices in a folder, and permission bits, are POSIX's");
     QVERIFY(BadFrames::makeNotPlain(kind, framePath(2)));
     const FilePermissionsEnforced permissions;
-    if (!permissions.active())
+    if (kind == BadFrames::NotPlain::Unreadable && !permissions.active())
         QSKIP("Running as root without the right to drop root's file access: every file is readable");
     // Capabilities belong to a thread: workers started before the drop would read the file.
     PlayerInsight(*m_window->player()).setDecodeAhead(false);

@@ -10,7 +10,7 @@ Qt's logging rules) and from the screen's pixels: Wine publishes no
 accessibility tree. Then installs the installer silently, starts the installed program,
 and uninstalls it, checking that a clip in save\\ stays.
 
-Usage: realwindow.py <zip> <installer> [screenshot.png]
+Usage: realwindow.py <zip> <installer> [first-start.png]
 """
 import os
 import re
@@ -141,8 +141,12 @@ class Screen:
                     near += 1
         return near / total
 
-    def save_png(self, path):
+    def save_png(self, path, size=None):
+        """The screen, or its top left `size` (width, height), as a PNG file."""
         width, height, rows = self.grab()
+        if size:
+            width, height = size
+            rows = [row[:3 * width] for row in rows[:height]]
         raw = b"".join(b"\x00" + row for row in rows)
 
         def chunk(kind, body):
@@ -281,7 +285,7 @@ def drive_keys(program, screen, numlock, names):
     passed(f"Num Lock {state}: keypad 0 plays, the decimal point pauses at frame {program.current}")
 
 
-def real_window(zip_path, work, screen, screenshot):
+def real_window(zip_path, work, screen):
     wine = Wine(work, screen)
     folder = os.path.join(work, "portable")
     with zipfile.ZipFile(zip_path) as archive:
@@ -295,10 +299,7 @@ def real_window(zip_path, work, screen, screenshot):
     if title != TITLE:
         fail(f'the title is "{title}"')
     passed(f'the window is titled "{title}"')
-    # What a user sees on the first start.
     wait_for("the black display", lambda: screen.share_of((0, 0, 0), 4) > 0.15)
-    if screenshot:
-        screen.save_png(screenshot)
     program.current = 0
 
     drive_keys(program, screen, True, {"6": "6", "4": "4", "0": "0", "decimal": "."})
@@ -337,6 +338,21 @@ def real_window(zip_path, work, screen, screenshot):
     passed("the close question: Enter answers Yes and the program ends")
     wine.settle()
     return wine
+
+
+def first_start(top, wine, screen, path):
+    """What a user sees on the first start, in a desktop of Wine's own, which frames windows
+    as Windows does (on the bare X server they have no frame)."""
+    size = (1100, 800)
+    desktop = subprocess.Popen([WINE, "explorer", f"/desktop=Tavrel,{size[0]}x{size[1]}", os.path.join(top, "tavrel.exe")],
+                               env=wine.environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # The window's light grey face, then a moment for the rest of it.
+    wait_for("the program in Wine's desktop", lambda: screen.share_of((240, 240, 240), 12) > 0.15)
+    time.sleep(2)
+    screen.save_png(path, size)
+    subprocess.run(["/usr/lib/wine/wineserver", "-k"], env=wine.environment)
+    desktop.wait()
+    print(f"first start: {path}", flush=True)
 
 
 def installer(installer_path, work, wine, screen):
@@ -385,8 +401,11 @@ def main():
     work = tempfile.mkdtemp(prefix="tavrel-wine-")
     screen = Screen(work)
     try:
-        wine = real_window(zip_path, work, screen, screenshot)
+        wine = real_window(zip_path, work, screen)
         installer(installer_path, work, wine, screen)
+        if screenshot:
+            first_start(os.path.join(work, "portable", os.listdir(os.path.join(work, "portable"))[0]), wine, screen,
+                        screenshot)
     finally:
         subprocess.run(["/usr/lib/wine/wineserver", "-k"], env={**os.environ, "WINEPREFIX": os.path.join(work, "prefix")})
         screen.stop()
