@@ -28,6 +28,33 @@ Found found(PlayerCommand command, KeypadForm form)
 {
     return KeypadCommand{command, form};
 }
+
+// Each keypad key with Num Lock on and off: Qt's key, and the native key of X (keysym) and
+// of Windows (virtual-key code: VK_NUMPAD4 ... with it on, the cursor block's codes with it
+// off, VK_CLEAR for 5).
+struct KeypadKey
+{
+    const char *name;
+    int numLockOn;
+    quint32 onKeysym;
+    quint32 onVirtualKey;
+    int numLockOff;
+    quint32 offKeysym;
+    quint32 offVirtualKey;
+    PlayerCommand command;
+};
+
+const KeypadKey KeypadKeys[] = {
+    {"keypad 4", Qt::Key_4, 0xffb4, 0x64, Qt::Key_Left, 0xff96, 0x25, PlayerCommand::Previous},
+    {"keypad 6", Qt::Key_6, 0xffb6, 0x66, Qt::Key_Right, 0xff98, 0x27, PlayerCommand::Next},
+    {"keypad 5", Qt::Key_5, 0xffb5, 0x65, Qt::Key_Clear, 0xff9d, 0x0c, PlayerCommand::SetFirst},
+    {"keypad 2", Qt::Key_2, 0xffb2, 0x62, Qt::Key_Down, 0xff99, 0x28, PlayerCommand::Back20},
+    {"keypad 8", Qt::Key_8, 0xffb8, 0x68, Qt::Key_Up, 0xff97, 0x26, PlayerCommand::Forward20},
+    {"keypad 1", Qt::Key_1, 0xffb1, 0x61, Qt::Key_End, 0xff9c, 0x23, PlayerCommand::First},
+    {"keypad 3", Qt::Key_3, 0xffb3, 0x63, Qt::Key_PageDown, 0xff9b, 0x22, PlayerCommand::Last},
+    {"keypad 0", Qt::Key_0, 0xffb0, 0x60, Qt::Key_Insert, 0xff9e, 0x2d, PlayerCommand::Play},
+    {"keypad decimal", Qt::Key_Period, 0xffae, 0x6e, Qt::Key_Delete, 0xff9f, 0x2e, PlayerCommand::Pause},
+};
 }
 
 // Readable failures: "command 1, form 0" or "none".
@@ -47,24 +74,12 @@ void tst_KeyTable::commands_data()
 
     using enum PlayerCommand;
     using enum KeypadForm;
-    struct Key { const char *name; int numLockOn; quint32 onSym; int numLockOff; quint32 offSym; PlayerCommand command; };
-    const Key keypad[] = {
-        {"keypad 4", Qt::Key_4, 0xffb4, Qt::Key_Left, 0xff96, Previous},
-        {"keypad 6", Qt::Key_6, 0xffb6, Qt::Key_Right, 0xff98, Next},
-        {"keypad 5", Qt::Key_5, 0xffb5, Qt::Key_Clear, 0xff9d, SetFirst},
-        {"keypad 2", Qt::Key_2, 0xffb2, Qt::Key_Down, 0xff99, Back20},
-        {"keypad 8", Qt::Key_8, 0xffb8, Qt::Key_Up, 0xff97, Forward20},
-        {"keypad 1", Qt::Key_1, 0xffb1, Qt::Key_End, 0xff9c, First},
-        {"keypad 3", Qt::Key_3, 0xffb3, Qt::Key_PageDown, 0xff9b, Last},
-        {"keypad 0", Qt::Key_0, 0xffb0, Qt::Key_Insert, 0xff9e, Play},
-        {"keypad decimal", Qt::Key_Period, 0xffae, Qt::Key_Delete, 0xff9f, Pause},
-    };
-    for (const Key &k : keypad) {
+    for (const KeypadKey &k : KeypadKeys) {
         // xcb marks keypad keys; Qt 6.4 on Wayland does not, its keysym does.
-        QTest::addRow("%s, Num Lock on, xcb", k.name) << k.numLockOn << Keypad << k.onSym << found(k.command, Character);
-        QTest::addRow("%s, Num Lock on, Wayland", k.name) << k.numLockOn << None << k.onSym << found(k.command, Character);
-        QTest::addRow("%s, Num Lock off, xcb", k.name) << k.numLockOff << Keypad << k.offSym << found(k.command, Cursor);
-        QTest::addRow("%s, Num Lock off, Wayland", k.name) << k.numLockOff << None << k.offSym << found(k.command, Cursor);
+        QTest::addRow("%s, Num Lock on, xcb", k.name) << k.numLockOn << Keypad << k.onKeysym << found(k.command, Character);
+        QTest::addRow("%s, Num Lock on, Wayland", k.name) << k.numLockOn << None << k.onKeysym << found(k.command, Character);
+        QTest::addRow("%s, Num Lock off, xcb", k.name) << k.numLockOff << Keypad << k.offKeysym << found(k.command, Cursor);
+        QTest::addRow("%s, Num Lock off, Wayland", k.name) << k.numLockOff << None << k.offKeysym << found(k.command, Cursor);
         // Synthetic events and other platforms carry no keysym.
         QTest::addRow("%s, no keysym", k.name) << k.numLockOn << Keypad << 0u << found(k.command, Character);
     }
@@ -117,23 +132,9 @@ void tst_KeyTable::windowsKeys_data()
 
     using enum PlayerCommand;
     using enum KeypadForm;
-    struct Key { const char *name; int numLockOn; quint32 onCode; int numLockOff; quint32 offCode; PlayerCommand command; };
-    // VK_NUMPAD0 ... VK_DECIMAL with Num Lock on; with it off, the cursor block's codes
-    // (VK_LEFT ...), VK_CLEAR for 5.
-    const Key keypad[] = {
-        {"keypad 4", Qt::Key_4, 0x64, Qt::Key_Left, 0x25, Previous},
-        {"keypad 6", Qt::Key_6, 0x66, Qt::Key_Right, 0x27, Next},
-        {"keypad 5", Qt::Key_5, 0x65, Qt::Key_Clear, 0x0c, SetFirst},
-        {"keypad 2", Qt::Key_2, 0x62, Qt::Key_Down, 0x28, Back20},
-        {"keypad 8", Qt::Key_8, 0x68, Qt::Key_Up, 0x26, Forward20},
-        {"keypad 1", Qt::Key_1, 0x61, Qt::Key_End, 0x23, First},
-        {"keypad 3", Qt::Key_3, 0x63, Qt::Key_PageDown, 0x22, Last},
-        {"keypad 0", Qt::Key_0, 0x60, Qt::Key_Insert, 0x2d, Play},
-        {"keypad decimal", Qt::Key_Period, 0x6e, Qt::Key_Delete, 0x2e, Pause},
-    };
-    for (const Key &k : keypad) {
-        QTest::addRow("%s, Num Lock on", k.name) << k.numLockOn << Keypad << k.onCode << found(k.command, Character);
-        QTest::addRow("%s, Num Lock off", k.name) << k.numLockOff << Keypad << k.offCode << found(k.command, Cursor);
+    for (const KeypadKey &k : KeypadKeys) {
+        QTest::addRow("%s, Num Lock on", k.name) << k.numLockOn << Keypad << k.onVirtualKey << found(k.command, Character);
+        QTest::addRow("%s, Num Lock off", k.name) << k.numLockOff << Keypad << k.offVirtualKey << found(k.command, Cursor);
     }
     // The keypad's own codes make a keypad key even where Qt did not mark one.
     QTest::newRow("VK_NUMPAD6 unmarked") << int(Qt::Key_6) << None << 0x66u << found(Next, Character);
