@@ -81,6 +81,7 @@ private slots:
     void noJobForAnOldPosition_data();
     void noJobForAnOldPosition();
     void takeHandsOutTheFrameAskedFor();
+    void picturesHandedBackWhileTheTickTakesOne();
 
 private:
     QString clip() const { return m_dir->filePath(QStringLiteral("clip")); }
@@ -589,6 +590,23 @@ void tst_DecodeAhead::takeHandsOutTheFrameAskedFor()
     const std::optional<PreparedFrame> last = ahead.take(framePath(2), cover);
     QVERIFY(last && TestFrames::shows(last->picture, 2));
     QCOMPARE(ahead.pending(), std::vector<QString>{framePath(0)});
+}
+
+// A worker that finishes a job no longer wanted hands its picture back for reuse while
+// the player takes a spare picture for a frame it prepares itself: the two meet only
+// under the workers' lock. Played many times over, so that the ThreadSanitizer run sees
+// them meet; the plain run checks that every jump still shows its frame.
+void tst_DecodeAhead::picturesHandedBackWhileTheTickTakesOne()
+{
+    QVERIFY(TestFrames::writeFrames(clip(), 0, 2, QSize(640, 480)));
+    m_probe->open(QStringLiteral("clip"));
+    for (int round = 0; round < 150; ++round) {
+        m_probe->player().next();  // frame 1 on show, frame 2 wanted ahead
+        m_probe->player().last();  // frame 2 dropped; 549 is not there
+        m_probe->player().first(); // frame 0, prepared here with a spare picture
+        QVERIFY(TestFrames::shows(m_probe->picture, 0));
+    }
+    QCOMPARE(m_probe->errors, QStringList());
 }
 
 QTEST_MAIN(tst_DecodeAhead)
