@@ -271,13 +271,13 @@ def drive_keys(program, screen, numlock, names):
                    f"Show: {program.current + 3}")
     screen.key(KEYPAD["decimal"])
     program.expect(f"keypad: {names['decimal']}")
-    # The play stops: whatever the last tick showed stays.
-    time.sleep(0.5)
+    # The pause runs in the key's own handler: whatever the last tick showed stays, and no
+    # frame follows for the time of a dozen ticks.
     shown = [int(line[6:]) for line in program.lines() if line.startswith("Show: ")]
     program.current = shown[-1]
     time.sleep(0.5)
     after = [line for line in program.lines() if line.startswith("Show: ")]
-    if int(after[-1][6:]) != program.current:
+    if len(after) != len(shown):
         fail(f"Num Lock {state}: the play went on after the decimal point ({after[-1]})")
     program.seen = len(program.lines())
     if program.current < FRAMES:
