@@ -123,12 +123,18 @@ QString selectionOf(const Browser &browser)
 }
 
 // The browser selects the preselected folder a little after it has opened; a user who
-// answers sees it then. (Wine's browser does not always show its selection in its tree:
-// what it returns is checked instead.)
-void awaitSelection(const Browser &browser, const QString &caption)
+// answers sees it then.
+bool awaitSelection(const Browser &browser, const QString &caption)
 {
-    QTest::qWaitFor([&] { return selectionOf(browser) == caption; }, 2000);
+    return QTest::qWaitFor([&] { return selectionOf(browser) == caption; }, 2000);
 }
+
+// Wine's browser finds a folder by walking its tree and comparing each level's item byte
+// for byte, and a file-system item holds its folder's time stamp: a folder whose contents
+// change while the browser opens (the busy temporary folders these tests work in) is now
+// and then not found, and the selection stops short of it. An answer that depends on the selection is
+// given on a browser that found it, within a few openings; each miss is printed.
+constexpr int Openings = 8;
 
 void press(const Browser &browser, int button)
 {
@@ -227,15 +233,29 @@ void tst_ShellFolderBrowser::answers()
     QFETCH(QString, choose);
     QFETCH(int, button);
     QFETCH(QString, videoPath);
-    const AnswerBrowser answer([&](const Browser &browser) {
-        awaitSelection(browser, QStringLiteral("save"));
-        if (!choose.isEmpty()) {
-            select(browser, m_window.filePath(choose));
-            awaitSelection(browser, QFileInfo(choose).fileName());
-        }
-        press(browser, button);
-    });
-    load();
+    QString missed;
+    for (int opening = 0; opening < Openings; ++opening) {
+        missed.clear();
+        const AnswerBrowser answer([&](const Browser &browser) {
+            if (!awaitSelection(browser, QStringLiteral("save"))) {
+                missed = QStringLiteral("the preselected library, found \"%1\"").arg(selectionOf(browser));
+                return;
+            }
+            if (!choose.isEmpty()) {
+                select(browser, m_window.filePath(choose));
+                if (!awaitSelection(browser, QFileInfo(choose).fileName())) {
+                    missed = QStringLiteral("%1, found \"%2\"").arg(choose, selectionOf(browser));
+                    return;
+                }
+            }
+            press(browser, button);
+        });
+        load();
+        if (missed.isEmpty())
+            break;
+        qInfo("the browser did not select %s", qPrintable(missed));
+    }
+    QVERIFY2(missed.isEmpty(), qPrintable(QStringLiteral("in %1 openings the browser never selected %2").arg(Openings).arg(missed)));
     QCOMPARE(m_window->state().VideoPath, native(m_window.filePath(videoPath)));
     if (videoPath.endsWith(QLatin1String("run3")))
         QVERIFY(TestFrames::shows(m_window.display(), 0));
