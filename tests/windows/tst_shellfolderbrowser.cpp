@@ -132,8 +132,8 @@ bool awaitSelection(const Browser &browser, const QString &caption)
 // Wine's browser finds a folder by walking its tree and comparing each level's item byte
 // for byte, and a file-system item holds its folder's time stamp: a folder whose contents
 // change while the browser opens (the busy temporary folders these tests work in) is now
-// and then not found, and the selection stops short of it. An answer that depends on the selection is
-// given on a browser that found it, within a few openings; each miss is printed.
+// and then not found, and the selection stops short of it. An answer that depends on the
+// selection is given on a browser that found it, within a few openings; each miss is printed.
 constexpr int Openings = 8;
 
 void press(const Browser &browser, int button)
