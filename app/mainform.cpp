@@ -5,6 +5,7 @@
 #include "folderpaths.h"
 #include "frameview.h"
 #include "keypreview.h"
+#include "libraryloader.h"
 #include "librarytree.h"
 #include "messagetexts.h"
 #include "player.h"
@@ -30,6 +31,7 @@
 TFormMain::TFormMain(const QString &appPath, QWidget *parent)
     : QMainWindow(parent)
     , m_player(new Player(this))
+    , m_library(new LibraryLoader(this))
 {
     buildControls();
     connectControls();
@@ -85,6 +87,24 @@ void TFormMain::connectPlayer()
     connect(m_player, &Player::frameReady, Image1, &FrameView::showFrame);
     connect(m_player, &Player::failed, this, &TFormMain::showError);
     connect(Image1, &FrameView::coverSizeChanged, m_player, &Player::setCoverSize);
+    connect(m_library, &LibraryLoader::treeRead, this, [this](const QList<LibraryFolder> &folders) { fillLibraryTree(TreeView1, folders); });
+    connect(m_library, &LibraryLoader::folderFound, this, &TFormMain::chooseVideoFolder);
+    connect(m_player, &Player::waitingFor, this, [this](const QString &path) {
+        m_playerWaitsFor = path;
+        showWaiting();
+    });
+    connect(m_library, &LibraryLoader::waitingFor, this, [this](const QString &path) {
+        m_libraryWaitsFor = path;
+        showWaiting();
+    });
+}
+
+void TFormMain::showWaiting()
+{
+    const QString path = m_playerWaitsFor.isEmpty() ? m_libraryWaitsFor : m_playerWaitsFor;
+    WaitPanel->setText(waitingText(path));
+    WaitPanel->setVisible(!path.isEmpty());
+    qCInfo(lcWindow).noquote() << "waiting:" << path;
 }
 
 void TFormMain::FormCreate(const QString &appPath)
@@ -115,7 +135,8 @@ void TFormMain::FormShow()
     m_player->setCoverSize(Image1->coverSize());
     m_player->ResetPlayer();
     TreeView1->clear();
-    Verzeichnisstruktur_Einlesen(TreeView1, libraryFolder(state().AppPath), nullptr);
+    // The tree fills in when the library has been read; a click before finds it empty.
+    m_library->readTree(libraryFolder(state().AppPath));
 }
 
 void TFormMain::enableControls()
@@ -183,15 +204,23 @@ void TFormMain::TreeView1Click()
     const QList<QTreeWidgetItem *> selected = TreeView1->selectedItems();
     if (selected.isEmpty())
         return;
-    const QString folder = treeItemFolder(state().AppPath, SelectedPath(selected.first()));
-    if (holdsFrameZero(folder))
-        m_player->OpenVideo(folder);
+    m_player->openVideoWithFrameZero(treeItemFolder(state().AppPath, SelectedPath(selected.first())));
 }
 
 void TFormMain::Load1Click()
 {
+    // One dialog at a time, also while the folder to preselect is being looked for.
+    if (m_loadAsked)
+        return;
+    m_loadAsked = true;
     m_player->lookInLibrary();
-    const std::optional<QString> chosen = chooseFolder(folderToPreselect(state().VideoPath));
+    m_library->findFolder(state().VideoPath);
+}
+
+void TFormMain::chooseVideoFolder(const QString &preselect)
+{
+    const std::optional<QString> chosen = chooseFolder(preselect);
+    m_loadAsked = false;
     if (!chosen) {
         m_player->lookInTemp();
         return;

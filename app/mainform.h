@@ -11,6 +11,7 @@
 #include <optional>
 
 class FrameView;
+class LibraryLoader;
 class Player;
 class SessionEndQuestion;
 class QAction;
@@ -36,6 +37,7 @@ public:
     ~TFormMain() override;
 
     Player *player() const { return m_player; }
+    LibraryLoader *library() const { return m_library; }
     const PlayerState &state() const;
 
     // The window's event handlers.
@@ -85,14 +87,23 @@ private:
     void connectPlayer();
     void enableControls();
     void setPlayText(const QString &text);
+    // File > Load, once the worker has found out whether the folder to preselect is there.
+    void chooseVideoFolder(const QString &preselect);
+    // What the player and the library wait for; the player's is shown first.
+    void showWaiting();
 
     Player *m_player = nullptr;
+    LibraryLoader *m_library = nullptr;
+    bool m_loadAsked = false;   // File > Load waits for its folder to be found
+    QString m_playerWaitsFor;
+    QString m_libraryWaitsFor;
     bool m_shownBefore = false;
     SessionEndQuestion *m_sessionEnd = nullptr;
 
     QStatusBar *StatusBar = nullptr;
     QLabel *RecordPanel = nullptr;
     QLabel *ShowPanel = nullptr;
+    QLabel *WaitPanel = nullptr;
     QFrame *Panel2 = nullptr;
     FrameView *Image1 = nullptr;
     QLabel *LPlay = nullptr;

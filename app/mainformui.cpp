@@ -93,6 +93,11 @@ void TFormMain::buildControls()
     ShowPanel = showHolder->label();
     StatusBar->addWidget(RecordPanel);
     StatusBar->addWidget(showHolder, 1);
+    // Seen only while a file server keeps the program waiting.
+    WaitPanel = new QLabel(StatusBar);
+    WaitPanel->setObjectName(QStringLiteral("WaitPanel"));
+    WaitPanel->hide();
+    StatusBar->addPermanentWidget(WaitPanel);
     setStatusBar(StatusBar);
 
     Panel2 = new QFrame(this);

@@ -64,3 +64,8 @@ QString wrappableText(const QString &text)
     }
     return result;
 }
+
+QString waitingText(const QString &path)
+{
+    return path.isEmpty() ? QString() : QStringLiteral("Waiting for %1").arg(path);
+}

@@ -7,6 +7,10 @@ QString windowTitleText();
 QString closeQuestionText();
 QString aboutText();
 
+// The status bar's word on a file or folder the program has waited for too long; empty
+// when nothing is waited for.
+QString waitingText(const QString &path);
+
 // The failure's message for the error box, with a full stop unless it already
 // ends in a character whose code is at or below that of the full stop.
 QString errorBoxText(const QString &message);

@@ -1,5 +1,7 @@
 #include "decodeahead.h"
 
+#include "fileidentity.h"
+
 #include <algorithm>
 
 namespace {
@@ -7,103 +9,101 @@ namespace {
 constexpr size_t SparePictures = 2;
 }
 
-DecodeAhead::DecodeAhead(int workers)
+DecodeAhead::DecodeAhead(int workers, bool ahead)
+    : m_ahead(ahead)
 {
-    for (int i = 0; i < workers; ++i)
-        m_threads.emplace_back(&DecodeAhead::work, this);
+    m_threads.start(std::max(workers, 1), [shared = m_shared] { work(shared); });
 }
 
 DecodeAhead::~DecodeAhead()
 {
     {
-        const std::lock_guard lock(m_mutex);
-        m_stopping = true;
+        const std::lock_guard lock(m_shared->mutex);
+        m_shared->stopping = true;
+        m_shared->fetches.clear();
     }
-    m_workArrived.notify_all();
-    // A worker finishes the frame it is on first.
-    for (std::thread &thread : m_threads)
-        thread.join();
+    m_shared->workArrived.notify_all();
+    // A worker finishes the frame it is on first, unless the file system keeps it.
+    m_threads.finish(WorkerThreads::Patience);
 }
 
 void DecodeAhead::want(const std::vector<QString> &paths, QSize cover)
 {
-    if (m_threads.empty())
+    if (!m_ahead)
         return;
+    Shared &shared = *m_shared;
     bool added = false;
     {
-        const std::lock_guard lock(m_mutex);
+        const std::lock_guard lock(shared.mutex);
         std::list<Job> wanted;
         for (const QString &path : paths) {
-            const auto job = wantedJob(path, cover);
-            if (job != m_jobs.end()) {
+            const auto job = shared.wantedJob(path, cover);
+            if (job != shared.jobs.end()) {
                 // Moving list elements keeps a worker's hold on its job valid.
-                wanted.splice(wanted.end(), m_jobs, job);
+                wanted.splice(wanted.end(), shared.jobs, job);
                 continue;
             }
             Job &fresh = wanted.emplace_back();
             fresh.path = path;
             fresh.cover = cover;
-            if (!m_spare.empty()) {
-                fresh.frame.picture = std::move(m_spare.back());
-                m_spare.pop_back();
-            }
+            fresh.frame.picture = shared.takeSpare();
             added = true;
         }
-        for (auto job = m_jobs.begin(); job != m_jobs.end();) {
+        for (auto job = shared.jobs.begin(); job != shared.jobs.end();) {
             if (job->state == Job::State::Working) {
                 job->dropped = true;
                 ++job;
                 continue;
             }
-            keep(std::move(job->frame.picture));
-            job = m_jobs.erase(job);
+            shared.keep(std::move(job->frame.picture));
+            job = shared.jobs.erase(job);
         }
-        wanted.splice(wanted.end(), m_jobs);
-        m_jobs.swap(wanted);
+        wanted.splice(wanted.end(), shared.jobs);
+        shared.jobs.swap(wanted);
     }
     if (added)
-        m_workArrived.notify_all();
+        shared.workArrived.notify_all();
 }
 
-std::optional<PreparedFrame> DecodeAhead::take(const QString &path, QSize cover)
+void DecodeAhead::fetch(const QString &path, QSize cover, Delivery deliver)
 {
-    if (m_threads.empty())
-        return std::nullopt;
-    std::unique_lock lock(m_mutex);
-    const auto job = wantedJob(path, cover);
-    if (job == m_jobs.end())
-        return std::nullopt;
-    // A job not started yet is the first a worker starts next: waiting for it keeps the
-    // decoding, and the memory it takes, on the workers.
-    m_jobDone.wait(lock, [&] { return job->state == Job::State::Done; });
-    PreparedFrame frame = std::move(job->frame);
-    m_jobs.erase(job);
-    return frame;
+    Shared &shared = *m_shared;
+    {
+        const std::lock_guard lock(shared.mutex);
+        const auto job = shared.wantedJob(path, cover);
+        if (job != shared.jobs.end() && job->state == Job::State::Working) {
+            // The worker on it hands it over when it is done.
+            job->fetched = std::move(deliver);
+            return;
+        }
+        Fetch &fetch = shared.fetches.emplace_back();
+        fetch.path = path;
+        fetch.cover = cover;
+        fetch.deliver = std::move(deliver);
+        if (job != shared.jobs.end()) {
+            fetch.preparedAhead = job->state == Job::State::Done;
+            fetch.frame = std::move(job->frame);
+            shared.jobs.erase(job);
+        } else {
+            fetch.frame.picture = shared.takeSpare();
+        }
+    }
+    shared.workArrived.notify_all();
 }
 
 void DecodeAhead::giveBack(QImage picture)
 {
     if (!picture.isDetached())
         return;
-    const std::lock_guard lock(m_mutex);
-    keep(std::move(picture));
-}
-
-QImage DecodeAhead::spare()
-{
-    const std::lock_guard lock(m_mutex);
-    if (m_spare.empty())
-        return {};
-    QImage picture = std::move(m_spare.back());
-    m_spare.pop_back();
-    return picture;
+    const std::lock_guard lock(m_shared->mutex);
+    m_shared->keep(std::move(picture));
 }
 
 std::vector<QString> DecodeAhead::pending()
 {
-    const std::lock_guard lock(m_mutex);
+    const std::lock_guard lock(m_shared->mutex);
     std::vector<QString> paths;
-    for (const Job &job : m_jobs) {
+    for (const Job &job : m_shared->jobs) {
         if (!job.dropped)
             paths.push_back(job.path);
     }
@@ -112,37 +112,66 @@ std::vector<QString> DecodeAhead::pending()
 
 void DecodeAhead::waitUntilReady()
 {
-    std::unique_lock lock(m_mutex);
-    m_jobDone.wait(lock, [&] {
-        return std::all_of(m_jobs.begin(), m_jobs.end(), [](const Job &j) { return j.state == Job::State::Done; });
+    std::unique_lock lock(m_shared->mutex);
+    m_shared->jobDone.wait(lock, [&] {
+        return std::all_of(m_shared->jobs.begin(), m_shared->jobs.end(), [](const Job &j) { return j.state == Job::State::Done; });
     });
 }
 
-void DecodeAhead::keep(QImage picture)
+void DecodeAhead::Shared::keep(QImage picture)
 {
-    if (!picture.isNull() && m_spare.size() < SparePictures)
-        m_spare.push_back(std::move(picture));
+    if (!picture.isNull() && spare.size() < SparePictures)
+        spare.push_back(std::move(picture));
 }
 
-std::list<DecodeAhead::Job>::iterator DecodeAhead::wantedJob(const QString &path, QSize cover)
+QImage DecodeAhead::Shared::takeSpare()
 {
-    return std::find_if(m_jobs.begin(), m_jobs.end(), [&](const Job &j) { return !j.dropped && j.path == path && j.cover == cover; });
+    if (spare.empty())
+        return {};
+    QImage picture = std::move(spare.back());
+    spare.pop_back();
+    return picture;
 }
 
-std::list<DecodeAhead::Job>::iterator DecodeAhead::firstWaiting()
+std::list<DecodeAhead::Job>::iterator DecodeAhead::Shared::wantedJob(const QString &path, QSize cover)
 {
-    return std::find_if(m_jobs.begin(), m_jobs.end(), [](const Job &j) { return j.state == Job::State::Waiting; });
+    return std::find_if(jobs.begin(), jobs.end(), [&](const Job &j) { return !j.dropped && j.path == path && j.cover == cover; });
 }
 
-void DecodeAhead::work()
+std::list<DecodeAhead::Job>::iterator DecodeAhead::Shared::firstWaiting()
+{
+    return std::find_if(jobs.begin(), jobs.end(), [](const Job &j) { return j.state == Job::State::Waiting; });
+}
+
+void DecodeAhead::finishFetch(Shared &shared, std::unique_lock<std::mutex> &lock, FramePreparer &preparer, Fetch fetch)
+{
+    lock.unlock();
+    // The existence test of the frame asked for is made now, however long ago it was read.
+    const bool served = fetch.preparedAhead && fetch.frame.file && fetch.frame.file == fileIdentityAt(fetch.path);
+    if (!served)
+        preparer.prepare(fetch.path, fetch.cover, fetch.frame);
+    lock.lock();
+    // Handed over under the lock: once the owner has said stop, nothing reaches it.
+    if (!shared.stopping)
+        fetch.deliver(std::move(fetch.frame), served);
+}
+
+void DecodeAhead::work(const std::shared_ptr<Shared> &shared)
 {
     FramePreparer preparer;
-    std::unique_lock lock(m_mutex);
+    std::unique_lock lock(shared->mutex);
     while (true) {
-        m_workArrived.wait(lock, [&] { return m_stopping || firstWaiting() != m_jobs.end(); });
-        if (m_stopping)
+        shared->workArrived.wait(lock, [&] { return shared->stopping || !shared->fetches.empty() || shared->firstWaiting() != shared->jobs.end(); });
+        if (shared->stopping)
             return;
-        const auto job = firstWaiting();
+        // A frame asked for now comes before those wanted later.
+        if (!shared->fetches.empty()) {
+            Fetch fetch = std::move(shared->fetches.front());
+            shared->fetches.pop_front();
+            finishFetch(*shared, lock, preparer, std::move(fetch));
+            continue;
+        }
+        const auto job = shared->firstWaiting();
         job->state = Job::State::Working;
         const QString path = job->path;
         const QSize cover = job->cover;
@@ -150,13 +179,17 @@ void DecodeAhead::work()
         lock.unlock();
         preparer.prepare(path, cover, frame);
         lock.lock();
-        if (job->dropped) {
-            keep(std::move(frame.picture));
-            m_jobs.erase(job);
+        if (job->fetched) {
+            Fetch fetch{path, cover, std::move(frame), true, std::move(job->fetched)};
+            shared->jobs.erase(job);
+            finishFetch(*shared, lock, preparer, std::move(fetch));
+        } else if (job->dropped) {
+            shared->keep(std::move(frame.picture));
+            shared->jobs.erase(job);
         } else {
             job->frame = std::move(frame);
             job->state = Job::State::Done;
         }
-        m_jobDone.notify_all();
+        shared->jobDone.notify_all();
     }
 }

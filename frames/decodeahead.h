@@ -1,48 +1,56 @@
 #pragma once
 
 #include "framepreparer.h"
+#include "workerthreads.h"
 
 #include <QImage>
 #include <QSize>
 #include <QString>
 
 #include <condition_variable>
+#include <deque>
+#include <functional>
 #include <list>
+#include <memory>
 #include <mutex>
-#include <optional>
-#include <thread>
 #include <vector>
 
-// Worker threads that prepare the frames the player will ask for next, so that a tick
-// only has to put a ready picture on show. The player says which frame files it wants,
-// in the order it will ask for them; a job for a file no longer wanted is dropped and
-// its picture never comes out. The workers share nothing with the player but the jobs,
-// handed over under one lock; all other calls come from the player's thread.
+// Worker threads that read, decode and stretch frame files, so that the player's thread
+// never waits on a file: neither for the frames the player will ask for next (prepared
+// ahead, when it says which it wants) nor for the frame it asks for now (fetched). The
+// workers share nothing with the player but the jobs, handed over under one lock; all
+// other calls come from the player's thread.
 class DecodeAhead
 {
 public:
-    // `workers` threads; with none, nothing is prepared ahead.
-    explicit DecodeAhead(int workers);
+    // The frame fetched, and whether it had been prepared ahead; called on a worker thread.
+    using Delivery = std::function<void(PreparedFrame frame, bool servedAhead)>;
+
+    // `workers` threads, at least one; with `ahead` false nothing is prepared ahead and
+    // every frame is prepared when it is fetched.
+    explicit DecodeAhead(int workers, bool ahead = true);
+    // Does not wait for a worker that is stuck in the file system; what it delivers
+    // afterwards is dropped.
     ~DecodeAhead();
     DecodeAhead(const DecodeAhead &) = delete;
     DecodeAhead &operator=(const DecodeAhead &) = delete;
 
-    int workers() const { return int(m_threads.size()); }
+    int workers() const { return m_threads.count(); }
+    bool preparesAhead() const { return m_ahead; }
 
     // The frame files wanted next for a display of `cover` device pixels, in the order
     // they will be asked for; jobs for any others are dropped.
     void want(const std::vector<QString> &paths, QSize cover);
 
-    // The frame prepared for `path` at `cover`, once a worker is done with it; nothing
-    // when it was not wanted. The job is gone afterwards.
-    std::optional<PreparedFrame> take(const QString &path, QSize cover);
+    // The frame at `path` as the file is now: the existence test is made on a worker now,
+    // and the frame prepared ahead is delivered only if the path still leads to the very
+    // file that was read, unchanged since; else it is prepared again. The job is gone
+    // afterwards. `deliver` is called once, on a worker thread.
+    void fetch(const QString &path, QSize cover, Delivery deliver);
 
     // A picture that is done with, for a later frame to be prepared in; kept only while
     // nobody else holds it.
     void giveBack(QImage picture);
-
-    // A picture to prepare a frame in; null when none is spare.
-    QImage spare();
 
     // The files of the jobs still wanted, in the order they will be asked for.
     std::vector<QString> pending();
@@ -59,18 +67,37 @@ private:
         State state = State::Waiting;
         bool dropped = false; // no longer wanted while a worker was on it
         PreparedFrame frame;
+        Delivery fetched;     // set once the player has asked for the frame
+    };
+    // A frame asked for now: prepared ahead already (checked again before it goes) or not.
+    struct Fetch
+    {
+        QString path;
+        QSize cover;
+        PreparedFrame frame;
+        bool preparedAhead = false;
+        Delivery deliver;
+    };
+    struct Shared
+    {
+        std::mutex mutex;
+        std::condition_variable workArrived;
+        std::condition_variable jobDone;
+        std::deque<Fetch> fetches;
+        std::list<Job> jobs; // in the order the frames will be asked for; dropped ones at the end
+        std::vector<QImage> spare;
+        bool stopping = false;
+
+        void keep(QImage picture);                                       // with the lock held
+        std::list<Job>::iterator wantedJob(const QString &path, QSize cover); // with the lock held
+        std::list<Job>::iterator firstWaiting();                         // with the lock held
+        QImage takeSpare();                                              // with the lock held
     };
 
-    void work();
-    void keep(QImage picture);                 // with the lock held
-    std::list<Job>::iterator wantedJob(const QString &path, QSize cover); // with the lock held
-    std::list<Job>::iterator firstWaiting();   // with the lock held
+    static void work(const std::shared_ptr<Shared> &shared);
+    static void finishFetch(Shared &shared, std::unique_lock<std::mutex> &lock, FramePreparer &preparer, Fetch fetch);
 
-    std::mutex m_mutex;
-    std::condition_variable m_workArrived;
-    std::condition_variable m_jobDone;
-    std::list<Job> m_jobs; // in the order the frames will be asked for; dropped ones at the end
-    std::vector<QImage> m_spare;
-    bool m_stopping = false;
-    std::vector<std::thread> m_threads;
+    std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
+    bool m_ahead;
+    WorkerThreads m_threads;
 };

@@ -1,85 +1,29 @@
 #include "librarytree.h"
 
-#include "foldernameorder.h"
-#include "folderpaths.h"
+#include "libraryfolders.h"
 
 #include <QDir>
-#include <QDirIterator>
-#include <QFileInfo>
 #include <QList>
 #include <QStringList>
 #include <QTreeWidget>
 
 namespace {
 
-struct FolderEntry
-{
-    QString name;
-    bool link;
-};
-
-// The folders inside `folder` in the order the search returns them. Without QDir::Hidden
-// and QDir::System the search skips hidden entries and broken links.
-QList<FolderEntry> folderEntries(const QString &folder)
-{
-    QList<FolderEntry> entries;
-    QDirIterator search(folder, QDir::Dirs | QDir::NoDotAndDotDot);
-    while (search.hasNext()) {
-        const QFileInfo entry = search.nextFileInfo();
-        const QString name = entry.fileName();
-        if (!name.startsWith(QLatin1Char('.')))
-            entries.append({name, entry.isSymLink() || entry.isJunction()});
-    }
-    return entries;
-}
-
-// A real path below a real path; only the root itself ends with a slash.
-QString inside(const QString &realFolder, const QString &name)
-{
-    return realFolder.endsWith(QLatin1Char('/')) ? realFolder + name : realFolder + QLatin1Char('/') + name;
-}
-
 // Builds the items of a whole subtree apart from the view, so that the view takes each
 // level in one insertion instead of one per folder.
-class LibraryReader
+QList<QTreeWidgetItem *> libraryItems(const QList<LibraryFolder> &folders, LibraryGlyph glyph)
 {
-public:
-    explicit LibraryReader(const QString &folder)
-        : m_reading{QFileInfo(folder).canonicalFilePath()}
-    {
+    QList<QTreeWidgetItem *> items;
+    items.reserve(folders.size());
+    for (const LibraryFolder &folder : folders) {
+        auto *item = new QTreeWidgetItem(QStringList{folder.name});
+        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable);
+        item->setData(0, ImageIndexRole, glyph);
+        item->addChildren(libraryItems(folder.below, BelowGlyph));
+        items.append(item);
     }
-
-    QList<QTreeWidgetItem *> readLevel(const QString &folder, LibraryGlyph glyph)
-    {
-        const QList<FolderEntry> entries = folderEntries(folder);
-        QStringList names;
-        names.reserve(entries.size());
-        for (const FolderEntry &entry : entries)
-            names.append(entry.name);
-
-        QList<QTreeWidgetItem *> items;
-        for (qsizetype position : m_order.order(names)) {
-            const FolderEntry &entry = entries[position];
-            auto *item = new QTreeWidgetItem(QStringList{entry.name});
-            item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable);
-            item->setData(0, ImageIndexRole, glyph);
-            const QString path = folder + entry.name;
-            // Only a link can lead to a folder whose real path does not follow from its parent's.
-            const QString realPath = entry.link ? QFileInfo(path).canonicalFilePath() : inside(m_reading.last(), entry.name);
-            if (!m_reading.contains(realPath)) {
-                m_reading.append(realPath);
-                item->addChildren(readLevel(withSeparator(path), BelowGlyph));
-                m_reading.removeLast();
-            }
-            items.append(item);
-        }
-        return items;
-    }
-
-private:
-    FolderNameOrder m_order;
-    QStringList m_reading; // real paths of the folders on the way down to the one being read
-};
+    return items;
+}
 
 void expandSubtree(QTreeWidgetItem *item)
 {
@@ -118,19 +62,22 @@ private:
 
 void Verzeichnisstruktur_Einlesen(QTreeWidget *view, const QString &folder, QTreeWidgetItem *)
 {
-    const UpdatesSuspended suspended(view);
-    const QString from = withSeparator(folder);
-    const QList<QTreeWidgetItem *> items = LibraryReader(from).readLevel(from, TopGlyph);
-    view->addTopLevelItems(items);
-    expandAll(items);
+    fillLibraryTree(view, readLibraryFolders(folder));
 }
 
 void Unterverzeichnisstruktur_Einlesen(QTreeWidget *view, const QString &folder, QTreeWidgetItem *parent)
 {
     const UpdatesSuspended suspended(view);
-    const QString from = withSeparator(folder);
-    const QList<QTreeWidgetItem *> items = LibraryReader(from).readLevel(from, BelowGlyph);
+    const QList<QTreeWidgetItem *> items = libraryItems(readLibraryFolders(folder), BelowGlyph);
     parent->addChildren(items);
+    expandAll(items);
+}
+
+void fillLibraryTree(QTreeWidget *view, const QList<LibraryFolder> &folders)
+{
+    const UpdatesSuspended suspended(view);
+    const QList<QTreeWidgetItem *> items = libraryItems(folders, TopGlyph);
+    view->addTopLevelItems(items);
     expandAll(items);
 }
 

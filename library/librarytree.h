@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <Qt>
 
+struct LibraryFolder;
 class QString;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -21,6 +23,10 @@ void Verzeichnisstruktur_Einlesen(QTreeWidget *view, const QString &folder, QTre
 
 // The same below the item `parent`, whose folder is `folder`.
 void Unterverzeichnisstruktur_Einlesen(QTreeWidget *view, const QString &folder, QTreeWidgetItem *parent);
+
+// Adds folders read apart from the view (readLibraryFolders) as top-level items of
+// `view`, as Verzeichnisstruktur_Einlesen does with those it reads itself.
+void fillLibraryTree(QTreeWidget *view, const QList<LibraryFolder> &folders);
 
 // The captions from the top-level item down to `item`, joined by the path separator.
 QString SelectedPath(const QTreeWidgetItem *item);

@@ -1,8 +1,6 @@
 #include "videofolders.h"
 
 #include "folderpaths.h"
-#include "framefile.h"
-#include "framenaming.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,11 +8,6 @@
 QString treeItemFolder(const QString &appPath, const QString &itemPath)
 {
     return libraryFolder(appPath) + itemPath + QDir::separator();
-}
-
-bool holdsFrameZero(const QString &folder)
-{
-    return frameFileExists(FramePath(folder, 0));
 }
 
 QString folderToPreselect(const QString &folder)

@@ -8,9 +8,6 @@
 // AppPath + "save" + separator + itemPath + separator.
 QString treeItemFolder(const QString &appPath, const QString &itemPath);
 
-// Whether `folder` holds frame 0, which a folder of the tree needs to be opened.
-bool holdsFrameZero(const QString &folder);
-
 // What the folder dialog preselects: the folder if it exists, else nothing.
 QString folderToPreselect(const QString &folder);
 

@@ -1,5 +1,8 @@
 #include "folderpaths.h"
 
+#include "framefile.h"
+#include "framenaming.h"
+
 #include <QDir>
 
 QString withSeparator(const QString &folder)
@@ -15,4 +18,9 @@ QString libraryFolder(const QString &appPath)
 QString tempFolder(const QString &appPath)
 {
     return appPath + QStringLiteral("temp") + QDir::separator();
+}
+
+bool holdsFrameZero(const QString &folder)
+{
+    return frameFileExists(FramePath(folder, 0));
 }

@@ -11,5 +11,9 @@ QString withSeparator(const QString &folder);
 // AppPath + "save" + separator: the library of clip folders.
 QString libraryFolder(const QString &appPath);
 
+// Whether `folder` holds frame 0, which a folder of the tree needs to be opened. Touches the
+// file system: for the workers.
+bool holdsFrameZero(const QString &folder);
+
 // AppPath + "temp" + separator: the folder the player works on before a clip is opened.
 QString tempFolder(const QString &appPath);

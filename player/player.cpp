@@ -1,12 +1,14 @@
 #include "player.h"
 
 #include "decodeahead.h"
-#include "fileidentity.h"
+#include "fileworker.h"
 #include "folderpaths.h"
 #include "framenaming.h"
 #include "framesteps.h"
+#include "waitwatch.h"
 
 #include <QDir>
+#include <QMetaObject>
 #include <QThread>
 #include <QTimer>
 
@@ -30,6 +32,8 @@ int Player::workersForThisMachine()
 Player::Player(QObject *parent)
     : QObject(parent)
     , m_ahead(std::make_unique<DecodeAhead>(workersForThisMachine()))
+    , m_files(std::make_unique<FileWorker>())
+    , m_waits(new WaitWatch(this))
     , TimerPlay(new QTimer(this))
 {
     TimerPlay->setObjectName(QStringLiteral("TimerPlay"));
@@ -37,9 +41,15 @@ Player::Player(QObject *parent)
     // A coarse timer may drift by 5 %; a clip of 500 frames should take 20 s, not 21.
     TimerPlay->setTimerType(Qt::PreciseTimer);
     connect(TimerPlay, &QTimer::timeout, this, &Player::TimerPlayTimer);
+    connect(m_waits, &WaitWatch::waitingFor, this, &Player::waitingFor);
 }
 
-Player::~Player() = default;
+Player::~Player()
+{
+    // The workers go first: nothing they deliver may reach a player being taken down.
+    m_ahead.reset();
+    m_files.reset();
+}
 
 void Player::setCoverSize(QSize size)
 {
@@ -50,6 +60,7 @@ void Player::setCoverSize(QSize size)
 void Player::setPlaying(bool playing)
 {
     m_playing = playing;
+    m_dueTick.reset();
     if (playing)
         TimerPlay->start();
     else
@@ -67,6 +78,7 @@ void Player::ResetPlayer()
     m_state.VideoPath = tempFolder(m_state.AppPath);
     m_state.PictureExt = QLatin1String(FrameExt);
     m_state.JumpFrames = DefaultJumpFrames;
+    m_dueTick.reset();
     prepareAhead();
 }
 
@@ -74,7 +86,8 @@ void Player::ShowCurrentFrame()
 {
     emit showTextChanged(showText(m_state));
     emit playTextChanged(playText(m_state));
-    loadFrame(FramePath(m_state, m_state.CurrentFrame));
+    m_lastMove = nextLoad();
+    askForFrame(m_lastMove, Load::Step, FramePath(m_state, m_state.CurrentFrame));
 }
 
 void Player::OpenVideo(const QString &folder)
@@ -83,64 +96,141 @@ void Player::OpenVideo(const QString &folder)
     m_state.PictureExt = QLatin1String(FrameExt);
     m_state.CurrentFrame = 0;
     m_heading = Heading::Forward;
-    m_state.RecordCount = recordCountFromFileNames(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System));
-    emit recordTextChanged(recordText(m_state));
+    m_dueTick.reset();
     emit controlsEnabled();
-    if (!loadFrame(FramePath(m_state, 0)))
+    // The frame is asked for once the folder is counted, but it shows the position of now.
+    const quint64 open = ++m_opens;
+    const quint64 load = m_lastMove = nextLoad();
+    const quint64 call = beginWait(folder);
+    m_files->run(
+        this, [folder] { return recordCountFromFileNames(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)); },
+        [this, call, open, load](qint32 count) {
+            listingArrived(open, load, count);
+            endWait(call);
+        });
+}
+
+void Player::listingArrived(quint64 open, quint64 load, qint32 recordCount)
+{
+    // A newer clip has been opened since: its own listing counts.
+    if (open != m_opens)
         return;
-    emit playTextChanged(QStringLiteral("Play: 1"));
+    m_state.RecordCount = recordCount;
+    emit recordTextChanged(recordText(m_state));
+    askForFrame(load, Load::Open, FramePath(m_state, 0));
+}
+
+void Player::openVideoWithFrameZero(const QString &folder)
+{
+    const quint64 call = beginWait(FramePath(folder, 0));
+    m_files->run(
+        this, [folder] { return holdsFrameZero(folder); },
+        [this, call, folder](bool there) {
+            if (there)
+                OpenVideo(folder);
+            endWait(call);
+        });
 }
 
 void Player::lookInLibrary()
 {
     m_state.VideoPath = libraryFolder(m_state.AppPath);
+    m_dueTick.reset();
     prepareAhead();
 }
 
 void Player::lookInTemp()
 {
     m_state.VideoPath = tempFolder(m_state.AppPath);
+    m_dueTick.reset();
     prepareAhead();
 }
 
-PreparedFrame Player::frameAt(const QString &path)
+quint64 Player::nextLoad()
 {
-    std::optional<PreparedFrame> ahead = m_ahead->take(path, m_cover);
-    // The existence test is made now, however long ago the frame was prepared.
-    m_servedAhead = ahead && ahead->file && ahead->file == fileIdentityAt(path);
-    if (m_servedAhead)
-        return std::move(*ahead);
-    PreparedFrame frame;
-    if (ahead)
-        frame.picture = std::move(ahead->picture);
-    else
-        frame.picture = m_ahead->spare();
-    // Makes the existence test itself, as every load does.
-    m_preparer.prepare(path, m_cover, frame);
-    return frame;
+    return ++m_loads;
 }
 
-bool Player::loadFrame(const QString &path)
+quint64 Player::beginWait(const QString &path)
 {
-    PreparedFrame frame = frameAt(path);
+    const quint64 call = ++m_calls;
+    m_waits->begin(call, path);
+    return call;
+}
+
+void Player::endWait(quint64 call)
+{
+    m_waits->end(call);
+}
+
+void Player::askForFrame(quint64 load, Load kind, const QString &path)
+{
+    const quint64 call = beginWait(path);
+    m_ahead->fetch(path, m_cover, [this, call, load, kind](PreparedFrame frame, bool servedAhead) {
+        // On a worker thread: the answer is handed to the player's own.
+        QMetaObject::invokeMethod(
+            this,
+            [this, call, load, kind, frame = std::move(frame), servedAhead]() mutable {
+                frameArrived(load, kind, std::move(frame), servedAhead);
+                endWait(call);
+            },
+            Qt::QueuedConnection);
+    });
     // The workers go on while the frame is shown, or its box is open.
     prepareAhead();
+}
+
+bool Player::showFrame(quint64 load, PreparedFrame &frame)
+{
     switch (frame.status) {
-    case FrameLoader::Status::Loaded: {
-        QImage replaced = std::exchange(m_onShow, std::move(frame.picture));
-        emit frameReady(m_onShow);
-        m_ahead->giveBack(std::move(replaced));
-        return true;
-    }
+    case FrameLoader::Status::Loaded:
+        if (load > m_lastShown) {
+            m_lastShown = load;
+            QImage replaced = std::exchange(m_onShow, std::move(frame.picture));
+            emit frameReady(m_onShow);
+            m_ahead->giveBack(std::move(replaced));
+        }
+        break;
     case FrameLoader::Status::Missing:
-        m_ahead->giveBack(std::move(frame.picture));
-        return true;
+        break;
     case FrameLoader::Status::Failed:
-        m_ahead->giveBack(std::move(frame.picture));
         emit failed(frame.error);
-        return false;
+        break;
     }
-    return false;
+    m_ahead->giveBack(std::move(frame.picture));
+    return frame.status != FrameLoader::Status::Failed;
+}
+
+void Player::frameArrived(quint64 load, Load kind, PreparedFrame frame, bool servedAhead)
+{
+    switch (kind) {
+    case Load::Step:
+        showFrame(load, frame);
+        return;
+    case Load::Open:
+        // A failed frame 0 ends the opening where it stands; a step since has its own counters.
+        if (showFrame(load, frame) && load == m_lastMove)
+            emit playTextChanged(QStringLiteral("Play: 1"));
+        return;
+    case Load::Tick:
+        break;
+    }
+    // A tick that a step, a pause or another clip has overtaken never happened.
+    if (!m_dueTick || m_dueTick->load != load) {
+        m_ahead->giveBack(std::move(frame.picture));
+        return;
+    }
+    // A tick keeps the heading that stepping left: the play goes on forward regardless.
+    m_state.CurrentFrame = m_dueTick->frame;
+    m_dueTick.reset();
+    m_lastMove = load;
+    ++m_ticks;
+    if (servedAhead)
+        ++m_ticksServedAhead;
+    emit showTextChanged(showText(m_state));
+    emit playTextChanged(playText(m_state));
+    showFrame(load, frame);
+    prepareAhead();
 }
 
 std::vector<QString> Player::framesAhead() const
@@ -149,7 +239,9 @@ std::vector<QString> Player::framesAhead() const
     if (m_playing) {
         const int count = m_ahead->workers() + FramesAheadBeyondWorkers;
         const qint64 end = qint64(m_state.FirstFrame) + m_state.JumpFrames;
-        for (qint64 frame = qint64(m_state.CurrentFrame) + 1; frame <= end && int(paths.size()) < count; ++frame)
+        // The frame of a tick that waits for it has been asked for already.
+        const qint32 from = m_dueTick ? m_dueTick->frame : m_state.CurrentFrame;
+        for (qint64 frame = qint64(from) + 1; frame <= end && int(paths.size()) < count; ++frame)
             paths.push_back(FramePath(m_state, qint32(frame)));
         return paths;
     }
@@ -161,8 +253,7 @@ std::vector<QString> Player::framesAhead() const
 
 void Player::prepareAhead()
 {
-    if (m_ahead->workers() > 0)
-        m_ahead->want(framesAhead(), m_cover);
+    m_ahead->want(framesAhead(), m_cover);
 }
 
 void Player::moveTo(std::optional<qint32> frame, Heading heading)
@@ -170,6 +261,7 @@ void Player::moveTo(std::optional<qint32> frame, Heading heading)
     if (!frame)
         return;
     m_heading = heading;
+    m_dueTick.reset();
     m_state.CurrentFrame = *frame;
     ShowCurrentFrame();
 }
@@ -197,6 +289,8 @@ void Player::forward20()
 void Player::setFirst()
 {
     m_state.FirstFrame = m_state.CurrentFrame;
+    // The end of the play has moved: the next tick decides again.
+    m_dueTick.reset();
     prepareAhead();
     emit playTextChanged(playText(m_state));
 }
@@ -226,15 +320,15 @@ void Player::pause()
 
 void Player::TimerPlayTimer()
 {
+    // A tick that falls due while the one before still waits for its frame is not queued.
+    if (m_dueTick)
+        return;
     const std::optional<qint32> frame = FrameSteps::playTick(m_state);
     if (!frame) {
         setPlaying(false);
         return;
     }
-    // A tick keeps the heading that stepping left: the play goes on forward regardless.
-    ++m_ticks;
-    m_state.CurrentFrame = *frame;
-    ShowCurrentFrame();
-    if (m_servedAhead)
-        ++m_ticksServedAhead;
+    // The frame is checked and shown on its answer: counters and picture move together.
+    m_dueTick = DueTick{nextLoad(), *frame};
+    askForFrame(m_dueTick->load, Load::Tick, FramePath(m_state, *frame));
 }

@@ -14,8 +14,10 @@
 #include <vector>
 
 class DecodeAhead;
+class FileWorker;
 class PlayerInsight;
 class QTimer;
+class WaitWatch;
 
 // One frame every 40 ms: 500 frames make 20 seconds at 25 frames per second.
 inline constexpr std::chrono::milliseconds PlayInterval{40};
@@ -26,11 +28,19 @@ inline constexpr std::chrono::milliseconds PlayInterval{40};
 // that loaded it where it stands: what was said before the failure stays said, and
 // nothing after it happens.
 //
-// While it plays, worker threads read, decode and stretch the next frames of the play
-// ahead of their ticks; while it steps, the next frame in the direction of the last
-// step (forward after a jump or a new clip, back from the last frame). What is shown stays as if each frame were loaded at its own tick: the counters
-// come first, the existence test is made at the tick, and a prepared frame is used only
-// when the path still leads to the very file that was read, unchanged since.
+// Its own thread never touches the file system, so that a slow or stopped file server
+// never stops the window: worker threads read, decode and stretch every frame, and list
+// and test folders, and their answers arrive as events. A step shows its counters at once
+// and its picture when it has been read; a newer picture is never replaced by an older
+// one. A tick waits for its frame without blocking: it moves, counters and picture
+// together, once the frame is there, and ticks that fall due meanwhile are not queued up,
+// so a slow file makes the play slower, never shorter.
+//
+// While it plays, the workers prepare the next frames of the play ahead of their ticks;
+// while it steps, the next frame in the direction of the last step (forward after a jump
+// or a new clip, back from the last frame). What is shown stays as if each frame were
+// loaded at its own tick: the existence test is made at the tick, and a prepared frame is
+// used only when the path still leads to the very file that was read, unchanged since.
 class Player : public QObject
 {
     Q_OBJECT
@@ -54,6 +64,8 @@ public:
     void ShowCurrentFrame();
     // Makes `folder` (ending with the separator) the current video, at frame 0.
     void OpenVideo(const QString &folder);
+    // OpenVideo, once a worker has found frame 0 in `folder`; nothing when it is not there.
+    void openVideoWithFrameZero(const QString &folder);
 
     // While the folder dialog is open, play looks in the library; after a cancel, in "temp".
     void lookInLibrary();
@@ -84,6 +96,9 @@ signals:
     void frameReady(const QImage &picture);
     // A frame that could not be loaded: the text for the error box.
     void failed(const QString &message);
+    // The frame file or folder the player has waited for longer than a second, in the
+    // platform's form; empty once the answer has come.
+    void waitingFor(const QString &path);
 
 private:
     friend class PlayerInsight;
@@ -93,29 +108,50 @@ private:
     // Where the next step will likely go from here: the frame prepared ahead while stepping.
     enum class Heading { Forward, Backward };
 
+    // What a frame asked of the workers was for, and so what its answer does.
+    enum class Load { Step, Open, Tick };
+    // A tick that waits for its frame.
+    struct DueTick
+    {
+        quint64 load;
+        qint32 frame;
+    };
+
     void setPlaying(bool playing);
     // Goes to `frame`, if there is one to go to; a step says which way it went, a jump
     // heads forward again, as a new clip does.
     void moveTo(std::optional<qint32> frame, Heading heading = Heading::Forward);
-    // Shows the frame at `path` if its file is there; false when it could not be loaded.
-    bool loadFrame(const QString &path);
-    // The frame at `path` as it is now: the one prepared ahead if it is still that
-    // file, else prepared here (Missing when the file is not there).
-    PreparedFrame frameAt(const QString &path);
+    // A number for the next load; loads numbered later show newer positions.
+    quint64 nextLoad();
+    // Asks the workers for the frame at `path` as it is now; its answer comes to frameArrived.
+    void askForFrame(quint64 load, Load kind, const QString &path);
+    void frameArrived(quint64 load, Load kind, PreparedFrame frame, bool servedAhead);
+    // Puts a loaded frame on show unless a newer one is; false when it failed.
+    bool showFrame(quint64 load, PreparedFrame &frame);
+    void listingArrived(quint64 open, quint64 load, qint32 recordCount);
+    // A worker's answer that must reach this thread; `call` numbers the wait.
+    quint64 beginWait(const QString &path);
+    void endWait(quint64 call);
     // Tells the workers which frames come next from here.
     void prepareAhead();
     std::vector<QString> framesAhead() const;
 
     PlayerState m_state;
-    FramePreparer m_preparer; // for frames that were not prepared ahead
     std::unique_ptr<DecodeAhead> m_ahead;
+    std::unique_ptr<FileWorker> m_files; // listing and testing folders
     QImage m_onShow;          // given back for reuse once the next frame replaces it
     QSize m_cover;
     bool m_playing = false;
     Heading m_heading = Heading::Forward;
+    quint64 m_loads = 0;      // loads numbered so far
+    quint64 m_lastMove = 0;   // the load of the newest position: OpenVideo's or a step's
+    quint64 m_lastShown = 0;  // the load whose picture is on show
+    quint64 m_opens = 0;      // OpenVideo calls so far: a listing for an older one is dropped
+    quint64 m_calls = 0;      // calls handed to workers so far
+    std::optional<DueTick> m_dueTick;
     // Ticks that moved to a frame, and those of them that found it prepared ahead.
     int m_ticks = 0;
     int m_ticksServedAhead = 0;
-    bool m_servedAhead = false; // the last frame loaded had been prepared ahead
+    WaitWatch *m_waits;
     QTimer *TimerPlay;
 };

@@ -2,6 +2,10 @@
 
 #include "decodeahead.h"
 #include "player.h"
+#include "waitwatch.h"
+
+#include <QEventLoop>
+#include <QTimer>
 
 PlayerInsight::PlayerInsight(Player &player)
     : m_player(player)
@@ -12,13 +16,13 @@ void PlayerInsight::setDecodeAhead(bool on)
 {
     if (on == decodesAhead())
         return;
-    m_player.m_ahead = std::make_unique<DecodeAhead>(on ? Player::workersForThisMachine() : 0);
+    m_player.m_ahead = std::make_unique<DecodeAhead>(on ? Player::workersForThisMachine() : 1, on);
     m_player.prepareAhead();
 }
 
 bool PlayerInsight::decodesAhead() const
 {
-    return m_player.m_ahead->workers() > 0;
+    return m_player.m_ahead->preparesAhead();
 }
 
 void PlayerInsight::waitForFramesAhead()
@@ -39,4 +43,20 @@ int PlayerInsight::ticks() const
 int PlayerInsight::ticksServedAhead() const
 {
     return m_player.m_ticksServedAhead;
+}
+
+bool PlayerInsight::answered() const
+{
+    return m_player.m_waits->idle();
+}
+
+bool PlayerInsight::waitForAnswers(int timeoutMs)
+{
+    if (answered())
+        return true;
+    QEventLoop loop;
+    QObject::connect(m_player.m_waits, &WaitWatch::allAnswered, &loop, &QEventLoop::quit);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return answered();
 }

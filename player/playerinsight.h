@@ -15,12 +15,18 @@ public:
     explicit PlayerInsight(Player &player);
 
     // Frames prepared ahead on as many worker threads as the machine has cores (the
-    // player's default), or each frame loaded at its tick only.
+    // player's default), or each frame loaded on a worker at its tick only. Set while
+    // nothing is asked of the workers.
     void setDecodeAhead(bool on);
     bool decodesAhead() const;
 
     // Returns once every frame wanted ahead is prepared.
     void waitForFramesAhead();
+
+    // Runs the event loop until every frame and folder the player asked of its workers has
+    // been answered and the answer acted on, or `timeout` has passed; false then.
+    bool waitForAnswers(int timeoutMs = 10000);
+    bool answered() const;
 
     // The frame files the workers are to prepare, are preparing or have ready for the
     // player, in the order it will ask for them.

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <future>
 #include <memory>
 
 #ifdef Q_OS_UNIX
@@ -80,7 +81,7 @@ private slots:
     void playServesNearlyEveryTickAhead();
     void noJobForAnOldPosition_data();
     void noJobForAnOldPosition();
-    void takeHandsOutTheFrameAskedFor();
+    void fetchHandsOutTheFrameAskedFor();
     void picturesHandedBackWhileTheTickTakesOne();
 
 private:
@@ -115,12 +116,14 @@ void tst_DecodeAhead::goTo(int frame)
         m_probe->player().next();
     while (m_probe->state().CurrentFrame > frame)
         m_probe->player().previous();
+    QVERIFY(m_probe->settle());
 }
 
 void tst_DecodeAhead::startPlay()
 {
     m_probe->player().play();
     QVERIFY(m_probe->player().isPlaying());
+    m_probe->timer()->stop(); // the ticks are given by hand from here
 }
 
 bool tst_DecodeAhead::apply(Change change)
@@ -260,6 +263,7 @@ void tst_DecodeAhead::fileChangedBeforeItsTick()
     case Mode::NextStep: m_probe->player().next(); break;
     case Mode::PreviousStep: m_probe->player().previous(); break;
     }
+    QVERIFY(m_probe->settle());
 
     // The counters first, then the picture or the box, or nothing for a missing file.
     QStringList said{"show", "play"};
@@ -364,9 +368,10 @@ void tst_DecodeAhead::nothingPreparedForAnOldPosition()
     m_probe->insight().waitForFramesAhead();
 
     intervene(*m_probe, root);
+    QVERIFY(m_probe->settle());
     // Whatever the workers were given before, they have it ready now.
     m_probe->insight().waitForFramesAhead();
-    m_probe->player().TimerPlayTimer();
+    QVERIFY(m_probe->tick());
 
     QTEST(m_probe->state().CurrentFrame, "frame");
     QFETCH(int, colour);
@@ -393,12 +398,13 @@ void tst_DecodeAhead::playShowsTheSameWithAndWithoutWorkers()
         QCOMPARE(probe.insight().decodesAhead(), ahead);
         probe.open(QStringLiteral("clip"));
         probe.player().play();
+        probe.timer()->stop(); // the ticks are given by hand from here
         QStringList &log = seen[ahead];
         while (probe.player().isPlaying()) {
             probe.said.clear();
             const int shown = probe.framesShown;
             const int failed = int(probe.errors.size());
-            probe.player().TimerPlayTimer();
+            QVERIFY(probe.tick());
             QString picture = QStringLiteral("-");
             for (int frame = 0; frame <= 60 && probe.framesShown != shown; ++frame) {
                 if (TestFrames::shows(probe.picture, frame))
@@ -423,7 +429,7 @@ void tst_DecodeAhead::oneBoxPerFailingTick()
     for (int tick = 1; tick <= 12; ++tick) {
         m_probe->insight().waitForFramesAhead();
         const qsizetype before = m_probe->errors.size();
-        m_probe->player().TimerPlayTimer();
+        QVERIFY(m_probe->tick());
         const bool bad = tick == 3 || tick == 4 || tick == 9;
         QCOMPARE(m_probe->errors.size(), before + (bad ? 1 : 0));
         if (bad)
@@ -447,7 +453,7 @@ void tst_DecodeAhead::playServesNearlyEveryTickAhead()
     int lastNotServed = 0;
     for (int tick = 1; m_probe->player().isPlaying(); ++tick) {
         const int served = insight.ticksServedAhead();
-        m_probe->player().TimerPlayTimer();
+        QVERIFY(m_probe->tick());
         if (m_probe->player().isPlaying() && insight.ticksServedAhead() == served) {
             notServed << QString::number(tick);
             lastNotServed = tick;
@@ -549,6 +555,7 @@ void tst_DecodeAhead::noJobForAnOldPosition()
     insight.waitForFramesAhead();
 
     intervene(*m_probe, m_dir->path());
+    QVERIFY(m_probe->settle());
 
     const std::vector<QString> pending = insight.pendingFrames();
     QStringList wanted;
@@ -569,8 +576,8 @@ void tst_DecodeAhead::noJobForAnOldPosition()
 }
 
 // The workers hand out the frame the player asks for, whichever of the wanted ones it is,
-// and keep the others.
-void tst_DecodeAhead::takeHandsOutTheFrameAskedFor()
+// and keep the others; a frame not wanted, or wanted for another size, is prepared anew.
+void tst_DecodeAhead::fetchHandsOutTheFrameAskedFor()
 {
     QVERIFY(TestFrames::writeFrames(clip(), 0, 2));
     const QSize cover(64, 48);
@@ -578,17 +585,28 @@ void tst_DecodeAhead::takeHandsOutTheFrameAskedFor()
     ahead.want({framePath(0), framePath(1), framePath(2)}, cover);
     ahead.waitUntilReady();
 
-    const std::optional<PreparedFrame> middle = ahead.take(framePath(1), cover);
-    QVERIFY(middle);
-    QCOMPARE(middle->status, FrameLoader::Status::Loaded);
-    QCOMPARE(middle->file, fileIdentityAt(framePath(1)));
-    QVERIFY(TestFrames::shows(middle->picture, 1));
+    const auto fetched = [&](int frame, QSize size) {
+        std::promise<std::pair<PreparedFrame, bool>> answer;
+        ahead.fetch(framePath(frame), size, [&](PreparedFrame prepared, bool servedAhead) { answer.set_value({std::move(prepared), servedAhead}); });
+        return answer.get_future().get();
+    };
+    const auto [middle, middleAhead] = fetched(1, cover);
+    QVERIFY(middleAhead);
+    QCOMPARE(middle.status, FrameLoader::Status::Loaded);
+    QCOMPARE(middle.file, fileIdentityAt(framePath(1)));
+    QVERIFY(TestFrames::shows(middle.picture, 1));
     QCOMPARE(ahead.pending(), (std::vector<QString>{framePath(0), framePath(2)}));
-    QVERIFY(!ahead.take(framePath(1), cover));
-    QVERIFY(!ahead.take(framePath(0), QSize(32, 24)));
 
-    const std::optional<PreparedFrame> last = ahead.take(framePath(2), cover);
-    QVERIFY(last && TestFrames::shows(last->picture, 2));
+    const auto [again, againAhead] = fetched(1, cover);
+    QVERIFY(!againAhead);
+    QVERIFY(TestFrames::shows(again.picture, 1));
+    const auto [smaller, smallerAhead] = fetched(0, QSize(32, 24));
+    QVERIFY(!smallerAhead);
+    QCOMPARE(smaller.picture.size(), QSize(32, 24));
+    QCOMPARE(ahead.pending(), (std::vector<QString>{framePath(0), framePath(2)}));
+
+    const auto [last, lastAhead] = fetched(2, cover);
+    QVERIFY(lastAhead && TestFrames::shows(last.picture, 2));
     QCOMPARE(ahead.pending(), std::vector<QString>{framePath(0)});
 }
 
@@ -603,7 +621,8 @@ void tst_DecodeAhead::picturesHandedBackWhileTheTickTakesOne()
     for (int round = 0; round < 150; ++round) {
         m_probe->player().next();  // frame 1 on show, frame 2 wanted ahead
         m_probe->player().last();  // frame 2 dropped; 549 is not there
-        m_probe->player().first(); // frame 0, prepared here with a spare picture
+        m_probe->player().first(); // frame 0, asked for with a spare picture
+        QVERIFY(m_probe->settle());
         QVERIFY(TestFrames::shows(m_probe->picture, 0));
     }
     QCOMPARE(m_probe->errors, QStringList());

@@ -224,6 +224,7 @@ void tst_FrameErrors::longPathWrapsInTheBox()
     const QString folder = m_window.filePath(QString(250, 'n'));
     QVERIFY(TestFrames::writeFrameBytes(folder, 0, "not a picture"));
     m_window->player()->OpenVideo(QDir::toNativeSeparators(folder) + QDir::separator());
+    QVERIFY(m_window.settle());
     auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
     QVERIFY(box);
     const QString expected = errorBoxText(QDir::toNativeSeparators(folder + "/picture0.jpg") + ": Not a JPEG file: starts with 0x6e 0x6f");

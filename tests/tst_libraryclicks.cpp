@@ -4,6 +4,7 @@
 #include "mainform.h"
 #include "modalanswer.h"
 #include "player.h"
+#include "shownwindow.h"
 #include "testframes.h"
 #include "testlibrary.h"
 
@@ -170,7 +171,7 @@ bool tst_LibraryClicks::showWindow()
     m_window->show();
     QApplication::setActiveWindow(m_window.get());
     return QTest::qWaitForWindowExposed(m_window.get()) && QTest::qWaitForWindowActive(m_window.get())
-        && tree()->hasFocus();
+        && tree()->hasFocus() && ShownWindow::settled(m_window.get());
 }
 
 void tst_LibraryClicks::click(QTreeWidgetItem *item)
@@ -192,6 +193,7 @@ void tst_LibraryClicks::clickAt(QPoint at)
 {
     QVERIFY(tree()->viewport()->rect().contains(at));
     QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, at);
+    QVERIFY(ShownWindow::settled(m_window.get()));
 }
 
 bool tst_LibraryClicks::controlsEnabled() const
@@ -243,6 +245,7 @@ void tst_LibraryClicks::clickOpensOnlyAFolderWithFrameZero()
 
     // A step before any video, so that the counters tell what a click changed.
     QTest::keyClick(tree(), Qt::Key_6, Qt::KeypadModifier);
+    QVERIFY(ShownWindow::settled(m_window.get()));
     QCOMPARE(showText(), "Show: 1");
     QCOMPARE(playText(), "Play: 2");
 
@@ -267,7 +270,9 @@ void tst_LibraryClicks::clickOpensOnlyAFolderWithFrameZero()
     QVERIFY(m_window->errors.isEmpty());
 
     QTest::mouseClick(child<QToolButton>("bRight"), Qt::LeftButton);
+    QVERIFY(ShownWindow::settled(m_window.get()));
     QTest::mouseClick(child<QToolButton>("bRight"), Qt::LeftButton);
+    QVERIFY(ShownWindow::settled(m_window.get()));
     QCOMPARE(playText(), "Play: 3");
     QVERIFY(TestFrames::shows(picture(), 2));
 
@@ -287,6 +292,7 @@ void tst_LibraryClicks::clicksBesideItemsOpenTheSelectedAgain()
     QVERIFY(TestFrames::shows(picture(), 0));
 
     QTest::mouseClick(child<QToolButton>("bRight"), Qt::LeftButton);
+    QVERIFY(ShownWindow::settled(m_window.get()));
     QVERIFY(TestFrames::shows(picture(), 1));
     const QPoint emptySpace(tree()->viewport()->width() / 2, tree()->viewport()->height() - 4);
     QVERIFY(!tree()->itemAt(emptySpace));
@@ -296,6 +302,7 @@ void tst_LibraryClicks::clicksBesideItemsOpenTheSelectedAgain()
     QVERIFY(TestFrames::shows(picture(), 0));
 
     QTest::mouseClick(child<QToolButton>("bRight"), Qt::LeftButton);
+    QVERIFY(ShownWindow::settled(m_window.get()));
     QCOMPARE(m_window->state().CurrentFrame, 1);
     const QRect row = tree()->visualItemRect(item("2007"));
     QVERIFY(item("2007")->isExpanded());
@@ -312,6 +319,7 @@ void tst_LibraryClicks::editedCaptionNoLongerOpens()
     QVERIFY(showWindow());
     click(item("2006/run3"));
     QTest::mouseClick(child<QToolButton>("bRight"), Qt::LeftButton);
+    QVERIFY(ShownWindow::settled(m_window.get()));
     QCOMPARE(m_window->state().CurrentFrame, 1);
 
     QTest::keyClick(tree(), Qt::Key_F2);
@@ -473,10 +481,12 @@ void tst_LibraryClicks::loadChosenFolder()
     QVERIFY(QDir().mkpath(save()));
     QVERIFY(showWindow());
     QTest::keyClick(tree(), Qt::Key_6, Qt::KeypadModifier);
+    QVERIFY(ShownWindow::settled(m_window.get()));
     QCOMPARE(showText(), "Show: 1");
 
     m_window->answer = rootFolder ? QDir::rootPath() : clip;
     child<QAction>("Load1")->trigger();
+    QVERIFY(ShownWindow::settled(m_window.get()));
     QCOMPARE(m_window->preselected, QStringList{nativeSave()});
     QCOMPARE(m_window->videoPathsWhileOpen, QStringList{nativeSave()});
     const QString expected = rootFolder ? QDir::toNativeSeparators(QDir::rootPath())
@@ -502,11 +512,14 @@ void tst_LibraryClicks::loadCancelled()
     QVERIFY(showWindow());
     click(item("2006/run3"));
     QTest::mouseClick(child<QToolButton>("bRight"), Qt::LeftButton);
+    QVERIFY(ShownWindow::settled(m_window.get()));
     QTest::mouseClick(child<QToolButton>("bRight"), Qt::LeftButton);
+    QVERIFY(ShownWindow::settled(m_window.get()));
     QVERIFY(TestFrames::shows(picture(), 2));
 
     m_window->answer.reset();
     child<QAction>("Load1")->trigger();
+    QVERIFY(ShownWindow::settled(m_window.get()));
     QCOMPARE(m_window->videoPathsWhileOpen, QStringList{nativeSave()});
     QCOMPARE(m_window->state().VideoPath, m_window->state().AppPath + "temp" + QDir::separator());
     QCOMPARE(m_window->state().CurrentFrame, 2);
@@ -517,6 +530,7 @@ void tst_LibraryClicks::loadCancelled()
 
     // The next step looks in the temp folder, though the picture is still the clip's.
     QTest::mouseClick(child<QToolButton>("bRight"), Qt::LeftButton);
+    QVERIFY(ShownWindow::settled(m_window.get()));
     QVERIFY(TestFrames::shows(picture(), 103));
 }
 
@@ -525,6 +539,7 @@ void tst_LibraryClicks::loadWithoutLibrary()
     QVERIFY(showWindow());
     m_window->answer.reset();
     child<QAction>("Load1")->trigger();
+    QVERIFY(ShownWindow::settled(m_window.get()));
     QCOMPARE(m_window->preselected, QStringList{QString()});
     QCOMPARE(m_window->state().VideoPath, m_window->state().AppPath + "temp" + QDir::separator());
     QVERIFY(controlsDisabled());
@@ -545,12 +560,14 @@ void tst_LibraryClicks::realFolderDialog()
 #endif
     QFETCH(bool, choose);
     QVERIFY(TestFrames::writeFrames(save() + "/2006/run3", 0, 1));
+    // Frame 0 only: the play that goes on after the opening keeps it on show.
     const QString clip = m_dir->path() + "/elsewhere/clip";
-    QVERIFY(TestFrames::writeFrames(clip, 0, 1));
+    QVERIFY(TestFrames::writeFrames(clip, 0, 0));
     QVERIFY(showWindow());
     m_window->realDialog = true;
     click(item("2006/run3"));
     QTest::mouseClick(child<QToolButton>("bPlay"), Qt::LeftButton);
+    QVERIFY(ShownWindow::settled(m_window.get()));
     QTRY_VERIFY(m_window->state().CurrentFrame >= 2);
     QVERIFY(TestFrames::shows(picture(), 1));
 
@@ -588,6 +605,7 @@ void tst_LibraryClicks::realFolderDialog()
         answerFolderDialog(dialog, choose ? std::optional<QString>(clip) : std::nullopt);
     });
     child<QAction>("Load1")->trigger();
+    QVERIFY(ShownWindow::settled(m_window.get()));
     QVERIFY(!QApplication::activeModalWidget());
 
     QCOMPARE(seen.title, "Select Directory");
@@ -623,6 +641,7 @@ void tst_LibraryClicks::folderDialogWritesNothing()
     for (const bool choose : {false, true}) {
         const AnswerNextModal answer([&](QWidget *box) { answerFolderDialog(box, choose ? std::optional<QString>(run3) : std::nullopt); });
         child<QAction>("Load1")->trigger();
+        QVERIFY(ShownWindow::settled(m_window.get()));
         QVERIFY(!QApplication::activeModalWidget());
         QCOMPARE(m_window->state().VideoPath, choose ? run3 : m_window->state().AppPath + "temp" + QDir::separator());
         QCOMPARE(entriesBelow(m_home.path()), QStringList());
@@ -671,6 +690,7 @@ void tst_LibraryClicks::folderDialogShowsItsPreselection()
         answerFolderDialog(box, std::nullopt);
     });
     child<QAction>("Load1")->trigger();
+    QVERIFY(ShownWindow::settled(m_window.get()));
     QVERIFY(!QApplication::activeModalWidget());
 
     QCOMPARE(seen.current + QDir::separator(), nativeSave());

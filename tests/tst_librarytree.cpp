@@ -2,6 +2,7 @@
 #include "librarytree.h"
 #include "testframes.h"
 #include "testlibrary.h"
+#include "folderpaths.h"
 #include "videofolders.h"
 
 #include <QDir>

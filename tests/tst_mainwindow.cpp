@@ -349,6 +349,7 @@ void tst_MainWindow::restoredFromTheTaskBarIsNoNewStart()
     QVERIFY(QDir().mkpath(m_window.filePath("save/2006")));
     const QString folder = QDir::toNativeSeparators(clip) + QDir::separator();
     m_window->player()->OpenVideo(folder);
+    QVERIFY(m_window.settle());
     QVERIFY(TestFrames::shows(m_window.display(), 0));
 
     m_window->showMinimized();

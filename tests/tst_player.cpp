@@ -75,6 +75,7 @@ void tst_Player::goTo(int frame)
     while (m_probe->state().CurrentFrame > frame)
         m_probe->player().previous();
     QCOMPARE(m_probe->state().CurrentFrame, frame);
+    QVERIFY(m_probe->settle());
 }
 
 void tst_Player::startsInTemp()
@@ -91,6 +92,7 @@ void tst_Player::startsInTemp()
     QVERIFY(TestFrames::writeFrames(m_dir->filePath("temp"), 0, 3));
     m_probe->player().next();
     m_probe->player().next();
+    QVERIFY(m_probe->settle());
     QCOMPARE(m_probe->showText, QStringLiteral("Show: 2"));
     QCOMPARE(m_probe->playText, QStringLiteral("Play: 3"));
     QVERIFY(TestFrames::shows(m_probe->picture, 2));
@@ -150,7 +152,7 @@ void tst_Player::setAndPlayStopsAt536()
     QVERIFY(m_probe->player().isPlaying());
     m_probe->timer()->stop(); // the ticks are driven by hand from here
     for (int tick = 1; tick <= 499; ++tick)
-        m_probe->player().TimerPlayTimer();
+        QVERIFY(m_probe->tick());
     QCOMPARE(m_probe->showText, QStringLiteral("Show: 536"));
     QCOMPARE(m_probe->playText, QStringLiteral("Play: 500"));
     QVERIFY(TestFrames::shows(m_probe->picture, 536));
@@ -198,11 +200,10 @@ void tst_Player::stepWhilePlayingMovesThePlayOn()
 {
     openClip(0, 20);
     m_probe->player().play();
-    m_probe->timer()->stop();
-    m_probe->timer()->start();
+    m_probe->timer()->stop(); // the ticks are driven by hand from here
     m_probe->player().next();
     m_probe->player().next();
-    m_probe->player().TimerPlayTimer();
+    QVERIFY(m_probe->tick());
     QCOMPARE(m_probe->state().CurrentFrame, 3);
     QVERIFY(m_probe->player().isPlaying());
     QVERIFY(TestFrames::shows(m_probe->picture, 3));
@@ -215,7 +216,7 @@ void tst_Player::openVideoWhileFirstFrameIsSet()
     m_probe->player().setFirst();
     m_probe->said.clear();
     m_probe->open(QStringLiteral("clip"));
-    QCOMPARE(m_probe->said, QStringList({"record", "controls", "frame", "play"}));
+    QCOMPARE(m_probe->said, QStringList({"controls", "record", "frame", "play"}));
     QCOMPARE(m_probe->playText, QStringLiteral("Play: 1"));
     QCOMPARE(m_probe->showText, QStringLiteral("Show: 40"));
     QCOMPARE(m_probe->state().FirstFrame, 40);
@@ -242,6 +243,7 @@ void tst_Player::gapKeepsTheLastPicture()
     QVERIFY(TestFrames::shows(m_probe->picture, 10));
     const int shown = m_probe->framesShown;
     m_probe->player().next();
+    QVERIFY(m_probe->settle());
     QCOMPARE(m_probe->showText, QStringLiteral("Show: 11"));
     QCOMPARE(m_probe->playText, QStringLiteral("Play: 12"));
     QCOMPARE(m_probe->framesShown, shown);
@@ -251,7 +253,7 @@ void tst_Player::gapKeepsTheLastPicture()
     QVERIFY(QDir().mkpath(m_dir->filePath("empty")));
     m_probe->said.clear();
     m_probe->open(QStringLiteral("empty"));
-    QCOMPARE(m_probe->said, QStringList({"record", "controls", "play"}));
+    QCOMPARE(m_probe->said, QStringList({"controls", "record", "play"}));
     QCOMPARE(m_probe->playText, QStringLiteral("Play: 1"));
     QCOMPARE(m_probe->showText, QStringLiteral("Show: 11"));
 }
@@ -263,6 +265,7 @@ void tst_Player::failedFrameEndsTheStepAfterTheCounters()
     goTo(4);
     m_probe->said.clear();
     m_probe->player().next();
+    QVERIFY(m_probe->settle());
     QCOMPARE(m_probe->said, QStringList({"show", "play", "failed"}));
     QCOMPARE(m_probe->showText, QStringLiteral("Show: 5"));
     QCOMPARE(m_probe->playText, QStringLiteral("Play: 6"));
@@ -271,6 +274,7 @@ void tst_Player::failedFrameEndsTheStepAfterTheCounters()
     QCOMPARE(m_probe->state().CurrentFrame, 5);
 
     m_probe->player().next();
+    QVERIFY(m_probe->settle());
     QCOMPARE(m_probe->showText, QStringLiteral("Show: 6"));
     QVERIFY(TestFrames::shows(m_probe->picture, 6));
 }
@@ -283,7 +287,7 @@ void tst_Player::failedFrameZeroKeepsThePlayText()
     m_probe->said.clear();
     m_probe->open(QStringLiteral("clip"));
     // The failure ends the opening where it stands: the label keeps its text.
-    QCOMPARE(m_probe->said, QStringList({"record", "controls", "failed"}));
+    QCOMPARE(m_probe->said, QStringList({"controls", "record", "failed"}));
     QCOMPARE(m_probe->playText, QStringLiteral("Play: 3"));
     QCOMPARE(m_probe->state().CurrentFrame, 0);
     QVERIFY(TestFrames::shows(m_probe->picture, 2));
@@ -294,10 +298,9 @@ void tst_Player::playGoesOnAfterAFailedTick()
     openClip(0, 4);
     QVERIFY(TestFrames::writeFrameBytes(clip(), 2, "bad"));
     m_probe->player().play();
-    m_probe->timer()->stop();
-    m_probe->timer()->start();
+    m_probe->timer()->stop(); // the ticks are driven by hand from here
     for (int tick = 0; tick < 3; ++tick)
-        m_probe->player().TimerPlayTimer();
+        QVERIFY(m_probe->tick());
     QCOMPARE(m_probe->errors.size(), 1);
     QVERIFY(m_probe->player().isPlaying());
     QCOMPARE(m_probe->showText, QStringLiteral("Show: 3"));
@@ -317,6 +320,7 @@ void tst_Player::recordCountMovesTwentySecondsForward()
     QCOMPARE(m_probe->recordText, QStringLiteral("Record: 550"));
     goTo(50);
     m_probe->player().forward20();
+    QVERIFY(m_probe->settle());
     QCOMPARE(m_probe->showText, QStringLiteral("Show: 549"));
     QVERIFY(TestFrames::shows(m_probe->picture, 549));
     m_probe->player().back20();

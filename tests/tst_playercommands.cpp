@@ -225,7 +225,8 @@ void tst_PlayerCommands::keysAimedAtOtherWindowsDoNotStep()
         QTest::keyClick(target, Qt::Key_Escape);
     });
     open(m_window.get());
-    QVERIFY(!answered.isEmpty());
+    // File > Load opens its dialog once the folder to preselect has been looked for.
+    QTRY_VERIFY(!answered.isEmpty());
     QCOMPARE(frameWhileOpen, 0);
     QVERIFY(!playingWhileOpen);
     QVERIFY(m_window->isVisible());

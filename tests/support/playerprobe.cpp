@@ -46,4 +46,17 @@ QTimer *PlayerProbe::timer() const
 void PlayerProbe::open(const QString &name)
 {
     m_player->OpenVideo(m_appPath + QDir::toNativeSeparators(name) + QDir::separator());
+    if (!settle())
+        qWarning("The player's workers did not answer the opening of %s", qPrintable(name));
+}
+
+bool PlayerProbe::settle()
+{
+    return insight().waitForAnswers();
+}
+
+bool PlayerProbe::tick()
+{
+    m_player->TimerPlayTimer();
+    return settle();
 }

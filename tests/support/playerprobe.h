@@ -22,8 +22,14 @@ public:
     QTimer *timer() const;
     PlayerInsight insight() { return PlayerInsight(*m_player); }
 
-    // Opens <appPath>/<name>/ as the video.
+    // Opens <appPath>/<name>/ as the video, and waits until its frame 0 has been answered.
     void open(const QString &name);
+
+    // Waits until the workers have answered all the player asked for, and the player has
+    // acted on the answers; false if that took longer than ten seconds.
+    [[nodiscard]] bool settle();
+    // One tick of the play timer, acted on.
+    [[nodiscard]] bool tick();
 
     QString showText = QStringLiteral("Show: 0");
     QString playText = QStringLiteral("Play: 0");

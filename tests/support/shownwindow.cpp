@@ -1,6 +1,9 @@
 #include "shownwindow.h"
 
 #include "frameview.h"
+#include "libraryloader.h"
+#include "player.h"
+#include "playerinsight.h"
 #include "testframes.h"
 
 #include <QDir>
@@ -13,7 +16,13 @@ bool ShownWindow::open()
         return false;
     m_window = std::make_unique<TFormMain>(m_dir.path());
     m_window->show();
-    return QTest::qWaitForWindowExposed(m_window.get());
+    return QTest::qWaitForWindowExposed(m_window.get()) && settle();
+}
+
+bool ShownWindow::settled(TFormMain *window)
+{
+    PlayerInsight insight(*window->player());
+    return QTest::qWaitFor([&] { return insight.answered() && window->library()->idle(); }, 10000);
 }
 
 void ShownWindow::close()
@@ -27,6 +36,8 @@ void ShownWindow::close()
 void ShownWindow::press(Qt::Key key, Qt::KeyboardModifiers extra) const
 {
     QTest::keyClick(m_window.get(), key, Qt::KeypadModifier | extra);
+    if (!settle())
+        qWarning("The window's workers did not answer a key");
 }
 
 QString ShownWindow::showText() const

@@ -23,8 +23,14 @@ public:
     TFormMain *get() const { return m_window.get(); }
     TFormMain *operator->() const { return m_window.get(); }
 
-    // A numeric-keypad key pressed on the window; Shift, Ctrl or Alt may come with it.
+    // A numeric-keypad key pressed on the window, and its answers waited for; Shift, Ctrl
+    // or Alt may come with it.
     void press(Qt::Key key, Qt::KeyboardModifiers extra = Qt::NoModifier) const;
+
+    // Waits until the workers have answered all the window asked of them (the library's
+    // tree, the frames, the folders) and the answers are shown; false after ten seconds.
+    [[nodiscard]] bool settle() const { return settled(m_window.get()); }
+    [[nodiscard]] static bool settled(TFormMain *window);
 
     // The counters and the picture on show.
     QString showText() const;

@@ -1,0 +1,40 @@
+#include "workerthreads.h"
+
+WorkerThreads::~WorkerThreads()
+{
+    finish(Patience);
+}
+
+void WorkerThreads::start(int count, const std::function<void()> &work)
+{
+    for (int i = 0; i < count; ++i) {
+        {
+            const std::lock_guard lock(m_running->mutex);
+            ++m_running->threads;
+        }
+        m_threads.emplace_back([running = m_running, work] {
+            work();
+            const std::lock_guard lock(running->mutex);
+            --running->threads;
+            running->ended.notify_all();
+        });
+    }
+}
+
+void WorkerThreads::finish(std::chrono::milliseconds patience)
+{
+    if (m_threads.empty())
+        return;
+    bool allEnded;
+    {
+        std::unique_lock lock(m_running->mutex);
+        allEnded = m_running->ended.wait_for(lock, patience, [&] { return m_running->threads == 0; });
+    }
+    for (std::thread &thread : m_threads) {
+        if (allEnded)
+            thread.join();
+        else
+            thread.detach();
+    }
+    m_threads.clear();
+}

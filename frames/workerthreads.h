@@ -1,0 +1,43 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// Threads that are waited for when they end, but let go when one is stuck in a call that
+// does not return: on a file server that stopped answering, a read may wait for minutes,
+// and a program that is closing must not wait with it. Whatever such a thread still uses
+// must be kept alive by the thread itself (the work it runs holds it).
+class WorkerThreads
+{
+public:
+    WorkerThreads() = default;
+    ~WorkerThreads();
+    WorkerThreads(const WorkerThreads &) = delete;
+    WorkerThreads &operator=(const WorkerThreads &) = delete;
+
+    // Starts `count` threads that each run `work` once.
+    void start(int count, const std::function<void()> &work);
+    int count() const { return int(m_threads.size()); }
+
+    // After the work has been told to end: waits up to `patience` for every thread to end,
+    // and lets go of those that have not.
+    void finish(std::chrono::milliseconds patience);
+
+    // How long a closing program waits for a thread that is on a frame or a folder.
+    static constexpr std::chrono::milliseconds Patience{250};
+
+private:
+    struct Running
+    {
+        std::mutex mutex;
+        std::condition_variable ended;
+        int threads = 0;
+    };
+    std::shared_ptr<Running> m_running = std::make_shared<Running>();
+    std::vector<std::thread> m_threads;
+};

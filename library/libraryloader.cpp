@@ -1,0 +1,50 @@
+#include "libraryloader.h"
+
+#include "fileworker.h"
+#include "videofolders.h"
+#include "waitwatch.h"
+
+LibraryLoader::LibraryLoader(QObject *parent)
+    : QObject(parent)
+    , m_waits(new WaitWatch(this))
+    , m_worker(std::make_unique<FileWorker>())
+{
+    connect(m_waits, &WaitWatch::waitingFor, this, &LibraryLoader::waitingFor);
+    connect(m_waits, &WaitWatch::allAnswered, this, &LibraryLoader::allAnswered);
+}
+
+LibraryLoader::~LibraryLoader() = default;
+
+bool LibraryLoader::idle() const
+{
+    return m_waits->idle();
+}
+
+quint64 LibraryLoader::beginWait(const QString &path)
+{
+    const quint64 call = ++m_calls;
+    m_waits->begin(call, path);
+    return call;
+}
+
+void LibraryLoader::readTree(const QString &folder)
+{
+    const quint64 call = beginWait(folder);
+    m_worker->run(
+        this, [folder] { return readLibraryFolders(folder); },
+        [this, call](const QList<LibraryFolder> &folders) {
+            emit treeRead(folders);
+            m_waits->end(call);
+        });
+}
+
+void LibraryLoader::findFolder(const QString &folder)
+{
+    const quint64 call = beginWait(folder);
+    m_worker->run(
+        this, [folder] { return folderToPreselect(folder); },
+        [this, call](const QString &found) {
+            emit folderFound(found);
+            m_waits->end(call);
+        });
+}
