@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <optional>
+
+// A folder served through tavrel-slowfs, a file server that can answer late or not at all,
+// mounted at a fresh folder for as long as this lives (Linux with libfuse3 only).
+//
+//     SlowMount mount(sourceFolder);
+//     QVERIFY2(mount.isMounted(), qPrintable(mount.error()));
+//     mount.stop();        // every call on mountPoint() now waits ...
+//     mount.release();     // ... until here
+//
+// Every change answers true once the file system holds it, so a call made after it sees it.
+// The destructor releases the waiting calls and unmounts, also while calls wait, and never
+// waits long: a test that fails or throws leaves no mount behind.
+class SlowMount
+{
+public:
+    // Mounts source; delayMs as setDelay() from the first call on.
+    explicit SlowMount(const QString &source, int delayMs = 0);
+    ~SlowMount();
+    SlowMount(const SlowMount &) = delete;
+    SlowMount &operator=(const SlowMount &) = delete;
+
+    // False when mounting failed; error() says why.
+    bool isMounted() const { return m_error.isEmpty(); }
+    QString error() const { return m_error; }
+    // Where the source's files appear: the counterpart of source's path.
+    QString mountPoint() const { return m_mountPoint; }
+
+    // Each call answers no earlier than ms after it arrived; lowering it frees the waiting ones.
+    bool setDelay(int ms);
+    // Every call waits, as on a server that stopped answering, until release().
+    bool stop();
+    bool release();
+    // How many calls wait in the file system right now (from stop() or the delay); -1 if unknown.
+    int heldCalls();
+
+private:
+    std::optional<QByteArray> command(const QByteArray &line);
+    void unmount();
+
+    QTemporaryDir m_folder;
+    QString m_mountPoint;
+    QProcess m_server;
+    QString m_error;
+};
+
+// Whether a file system is mounted at path, as /proc/self/mountinfo lists it (asks no file
+// system, so it answers even when one hangs).
+bool isMountPoint(const QString &path);
