@@ -12,6 +12,7 @@
 #include "sessionendquestion.h"
 #include "treeclickwatcher.h"
 #include "version.h"
+#include "waitwatch.h"
 #include "videofolders.h"
 #include "windowlog.h"
 
@@ -25,6 +26,7 @@
 #include <QSessionManager>
 #include <QShowEvent>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -32,7 +34,10 @@ TFormMain::TFormMain(const QString &appPath, QWidget *parent)
     : QMainWindow(parent)
     , m_player(new Player(this))
     , m_library(new LibraryLoader(this))
+    , m_preselectPatience(new QTimer(this))
 {
+    m_preselectPatience->setSingleShot(true);
+    connect(m_preselectPatience, &QTimer::timeout, this, [this] { chooseVideoFolder(QString()); });
     buildControls();
     connectControls();
     connectPlayer();
@@ -215,11 +220,20 @@ void TFormMain::Load1Click()
     m_loadAsked = true;
     m_player->lookInLibrary();
     m_library->findFolder(state().VideoPath);
+    // A library on a file server that does not answer is not preselected: the dialog opens
+    // all the same, as when there is no library.
+    m_preselectPatience->start(WaitWatch::Patience);
 }
 
 void TFormMain::chooseVideoFolder(const QString &preselect)
 {
+    // The answer that comes after the dialog has opened without it has nothing to do.
+    if (!m_loadAsked || m_dialogOpen)
+        return;
+    m_preselectPatience->stop();
+    m_dialogOpen = true;
     const std::optional<QString> chosen = chooseFolder(preselect);
+    m_dialogOpen = false;
     m_loadAsked = false;
     if (!chosen) {
         m_player->lookInTemp();

@@ -22,6 +22,7 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class QStatusBar;
+class QTimer;
 class QToolButton;
 class QTreeWidget;
 
@@ -95,6 +96,8 @@ private:
     Player *m_player = nullptr;
     LibraryLoader *m_library = nullptr;
     bool m_loadAsked = false;   // File > Load waits for its folder to be found
+    bool m_dialogOpen = false;  // and its dialog is open
+    QTimer *m_preselectPatience; // how long File > Load waits for its folder to be found
     QString m_playerWaitsFor;
     QString m_libraryWaitsFor;
     bool m_shownBefore = false;

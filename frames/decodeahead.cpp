@@ -68,6 +68,7 @@ void DecodeAhead::want(const std::vector<QString> &paths, QSize cover)
 void DecodeAhead::fetch(const QString &path, QSize cover, Delivery deliver)
 {
     Shared &shared = *m_shared;
+    bool allBusy;
     {
         const std::lock_guard lock(shared.mutex);
         const auto job = shared.wantedJob(path, cover);
@@ -87,7 +88,10 @@ void DecodeAhead::fetch(const QString &path, QSize cover, Delivery deliver)
         } else {
             fetch.frame.picture = shared.takeSpare();
         }
+        allBusy = shared.idle < int(shared.fetches.size());
     }
+    if (allBusy && m_threads.count() < MostWorkers)
+        m_threads.start(1, [shared = m_shared] { work(shared); });
     shared.workArrived.notify_all();
 }
 
@@ -161,7 +165,9 @@ void DecodeAhead::work(const std::shared_ptr<Shared> &shared)
     FramePreparer preparer;
     std::unique_lock lock(shared->mutex);
     while (true) {
+        ++shared->idle;
         shared->workArrived.wait(lock, [&] { return shared->stopping || !shared->fetches.empty() || shared->firstWaiting() != shared->jobs.end(); });
+        --shared->idle;
         if (shared->stopping)
             return;
         // A frame asked for now comes before those wanted later.

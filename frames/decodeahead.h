@@ -86,6 +86,7 @@ private:
         std::deque<Fetch> fetches;
         std::list<Job> jobs; // in the order the frames will be asked for; dropped ones at the end
         std::vector<QImage> spare;
+        int idle = 0; // workers waiting for something to do
         bool stopping = false;
 
         void keep(QImage picture);                                       // with the lock held
@@ -96,6 +97,11 @@ private:
 
     static void work(const std::shared_ptr<Shared> &shared);
     static void finishFetch(Shared &shared, std::unique_lock<std::mutex> &lock, FramePreparer &preparer, Fetch fetch);
+
+    // A worker more for a frame asked for while every worker is busy, up to this many in
+    // all: the workers may all wait on a file server that stopped answering, and a frame of
+    // another clip must not wait with them.
+    static constexpr int MostWorkers = 16;
 
     std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
     bool m_ahead;

@@ -1,8 +1,12 @@
 #include "fileworker.h"
 
+#include "answerbox.h"
+
 FileWorker::FileWorker()
+    : m_answers(std::make_unique<AnswerBox>())
 {
-    m_thread.start(1, [shared = m_shared] { work(shared); });
+    m_shared->answers = m_answers.get();
+    m_threads.start(1, [shared = m_shared] { work(shared); });
 }
 
 FileWorker::~FileWorker()
@@ -13,15 +17,19 @@ FileWorker::~FileWorker()
         m_shared->tasks.clear();
     }
     m_shared->arrived.notify_all();
-    m_thread.finish(WorkerThreads::Patience);
+    m_threads.finish(WorkerThreads::Patience);
 }
 
 void FileWorker::post(Task task)
 {
+    bool allBusy;
     {
         const std::lock_guard lock(m_shared->mutex);
         m_shared->tasks.push_back(std::move(task));
+        allBusy = m_shared->idle < int(m_shared->tasks.size());
     }
+    if (allBusy && m_threads.count() < MostThreads)
+        m_threads.start(1, [shared = m_shared] { work(shared); });
     m_shared->arrived.notify_one();
 }
 
@@ -29,17 +37,18 @@ void FileWorker::work(const std::shared_ptr<Shared> &shared)
 {
     std::unique_lock lock(shared->mutex);
     while (true) {
+        ++shared->idle;
         shared->arrived.wait(lock, [&] { return shared->stopping || !shared->tasks.empty(); });
+        --shared->idle;
         if (shared->stopping)
             return;
         Task task = std::move(shared->tasks.front());
         shared->tasks.pop_front();
         lock.unlock();
-        const std::function<void()> handOver = task();
+        std::function<void()> answer = task();
         lock.lock();
-        // Handed over under the lock: once the owner has said stop, nothing reaches the
-        // objects it is taking down.
+        // Handed over under the lock: once the owner has said stop, nothing reaches it.
         if (!shared->stopping)
-            handOver();
+            shared->answers->post(std::move(answer));
     }
 }

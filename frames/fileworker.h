@@ -2,55 +2,58 @@
 
 #include "workerthreads.h"
 
-#include <QMetaObject>
-#include <QObject>
-
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <utility>
 
-// One thread for the file-system calls that are not frames: reading the library, listing a
-// clip's folder, testing for a folder or a file. The GUI thread hands it calls and gets
-// the answers as events, so that a file server that is slow or stopped answering never
-// stops the window. Calls run one after the other, in the order they were handed over.
+class AnswerBox;
+
+// Threads for the file-system calls that are not frames: reading the library, listing a
+// clip's folder, testing for a folder or a file. The GUI thread hands them calls and gets
+// the answers from its event loop, so that a file server that is slow or stopped answering
+// never stops the window. One thread does, unless a call comes while every thread is on
+// one: then another is started, so that a call on a stopped server does not hold up a call
+// on the local disk. Calls may therefore be answered in another order than they were made.
 class FileWorker
 {
 public:
+    // Answers go to the thread that makes the worker.
     FileWorker();
-    // Does not wait for a call that is stuck in the file system.
+    // Does not wait for a call that is stuck in the file system; its answer is dropped.
     ~FileWorker();
     FileWorker(const FileWorker &) = delete;
     FileWorker &operator=(const FileWorker &) = delete;
 
-    // Runs `call` on the worker; `answer` gets its result on the thread of `context`,
-    // unless the worker or `context` is gone by then.
+    // Runs `call` on a worker; `answer` gets its result on the thread that made this worker.
     template<typename Call, typename Answer>
-    void run(QObject *context, Call call, Answer answer)
+    void run(Call call, Answer answer)
     {
-        post([context, call = std::move(call), answer = std::move(answer)]() mutable -> std::function<void()> {
-            auto result = call();
-            return [context, answer = std::move(answer), result = std::move(result)]() mutable {
-                QMetaObject::invokeMethod(context, [answer = std::move(answer), result = std::move(result)]() mutable { answer(std::move(result)); }, Qt::QueuedConnection);
-            };
+        post([call = std::move(call), answer = std::move(answer)]() mutable -> std::function<void()> {
+            return [answer = std::move(answer), result = call()]() mutable { answer(std::move(result)); };
         });
     }
 
 private:
-    // A call that returns how to hand over its answer.
+    // A call that returns its answer.
     using Task = std::function<std::function<void()>()>;
     struct Shared
     {
         std::mutex mutex;
         std::condition_variable arrived;
         std::deque<Task> tasks;
+        AnswerBox *answers; // lives as long as the worker; used only while not stopping
+        int idle = 0;       // threads waiting for a call
         bool stopping = false;
     };
 
     void post(Task task);
     static void work(const std::shared_ptr<Shared> &shared);
 
+    static constexpr int MostThreads = 8;
+
+    std::unique_ptr<AnswerBox> m_answers;
     std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
-    WorkerThreads m_thread;
+    WorkerThreads m_threads;
 };

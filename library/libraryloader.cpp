@@ -31,7 +31,7 @@ void LibraryLoader::readTree(const QString &folder)
 {
     const quint64 call = beginWait(folder);
     m_worker->run(
-        this, [folder] { return readLibraryFolders(folder); },
+        [folder] { return readLibraryFolders(folder); },
         [this, call](const QList<LibraryFolder> &folders) {
             emit treeRead(folders);
             m_waits->end(call);
@@ -42,7 +42,7 @@ void LibraryLoader::findFolder(const QString &folder)
 {
     const quint64 call = beginWait(folder);
     m_worker->run(
-        this, [folder] { return folderToPreselect(folder); },
+        [folder] { return folderToPreselect(folder); },
         [this, call](const QString &found) {
             emit folderFound(found);
             m_waits->end(call);

@@ -1,5 +1,6 @@
 #include "player.h"
 
+#include "answerbox.h"
 #include "decodeahead.h"
 #include "fileworker.h"
 #include "folderpaths.h"
@@ -8,7 +9,6 @@
 #include "waitwatch.h"
 
 #include <QDir>
-#include <QMetaObject>
 #include <QThread>
 #include <QTimer>
 
@@ -33,6 +33,7 @@ Player::Player(QObject *parent)
     : QObject(parent)
     , m_ahead(std::make_unique<DecodeAhead>(workersForThisMachine()))
     , m_files(std::make_unique<FileWorker>())
+    , m_answers(new AnswerBox(this))
     , m_waits(new WaitWatch(this))
     , TimerPlay(new QTimer(this))
 {
@@ -97,13 +98,14 @@ void Player::OpenVideo(const QString &folder)
     m_state.CurrentFrame = 0;
     m_heading = Heading::Forward;
     m_dueTick.reset();
+    ++m_clicks; // a tree click still waiting for its answer is overtaken
     emit controlsEnabled();
     // The frame is asked for once the folder is counted, but it shows the position of now.
     const quint64 open = ++m_opens;
     const quint64 load = m_lastMove = nextLoad();
     const quint64 call = beginWait(folder);
     m_files->run(
-        this, [folder] { return recordCountFromFileNames(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)); },
+        [folder] { return recordCountFromFileNames(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)); },
         [this, call, open, load](qint32 count) {
             listingArrived(open, load, count);
             endWait(call);
@@ -123,10 +125,12 @@ void Player::listingArrived(quint64 open, quint64 load, qint32 recordCount)
 void Player::openVideoWithFrameZero(const QString &folder)
 {
     const quint64 call = beginWait(FramePath(folder, 0));
+    // The folder clicked last is the one opened, whichever answer comes first.
+    const quint64 click = ++m_clicks;
     m_files->run(
-        this, [folder] { return holdsFrameZero(folder); },
-        [this, call, folder](bool there) {
-            if (there)
+        [folder] { return holdsFrameZero(folder); },
+        [this, call, click, folder](bool there) {
+            if (there && click == m_clicks)
                 OpenVideo(folder);
             endWait(call);
         });
@@ -168,13 +172,10 @@ void Player::askForFrame(quint64 load, Load kind, const QString &path)
     const quint64 call = beginWait(path);
     m_ahead->fetch(path, m_cover, [this, call, load, kind](PreparedFrame frame, bool servedAhead) {
         // On a worker thread: the answer is handed to the player's own.
-        QMetaObject::invokeMethod(
-            this,
-            [this, call, load, kind, frame = std::move(frame), servedAhead]() mutable {
-                frameArrived(load, kind, std::move(frame), servedAhead);
-                endWait(call);
-            },
-            Qt::QueuedConnection);
+        m_answers->post([this, call, load, kind, frame = std::move(frame), servedAhead]() mutable {
+            frameArrived(load, kind, std::move(frame), servedAhead);
+            endWait(call);
+        });
     });
     // The workers go on while the frame is shown, or its box is open.
     prepareAhead();

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+class AnswerBox;
 class DecodeAhead;
 class FileWorker;
 class PlayerInsight;
@@ -147,11 +148,13 @@ private:
     quint64 m_lastMove = 0;   // the load of the newest position: OpenVideo's or a step's
     quint64 m_lastShown = 0;  // the load whose picture is on show
     quint64 m_opens = 0;      // OpenVideo calls so far: a listing for an older one is dropped
+    quint64 m_clicks = 0;     // folders asked to be opened once frame 0 is found there
     quint64 m_calls = 0;      // calls handed to workers so far
     std::optional<DueTick> m_dueTick;
     // Ticks that moved to a frame, and those of them that found it prepared ahead.
     int m_ticks = 0;
     int m_ticksServedAhead = 0;
+    AnswerBox *m_answers; // where the workers leave the frames asked for
     WaitWatch *m_waits;
     QTimer *TimerPlay;
 };
