@@ -85,6 +85,8 @@ void Player::OpenVideo(const QString &folder)
     m_heading = Heading::Forward;
     m_state.RecordCount = recordCountFromFileNames(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System));
     emit recordTextChanged(recordText(m_state));
+    // The counter names the frame on show: a new clip starts at frame 0.
+    emit showTextChanged(showText(m_state));
     emit controlsEnabled();
     if (!loadFrame(FramePath(m_state, 0)))
         return;
