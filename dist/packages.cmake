@@ -33,6 +33,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/dist/debian/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The faces the window is laid out with (app/layoutfonts.cpp): Liberation Sans has Arial's
+# metrics, where the system's default face overruns the group boxes' captions.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2")
 # Qt's Wayland plugin: without it the player runs through XWayland, where the compositor
 # cannot match its window to the desktop entry by the application ID.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")

@@ -99,6 +99,8 @@ void Player::OpenVideo(const QString &folder)
     m_heading = Heading::Forward;
     m_dueTick.reset();
     ++m_clicks; // a tree click still waiting for its answer is overtaken
+    // The counter names the frame on show: a new clip starts at frame 0.
+    emit showTextChanged(showText(m_state));
     emit controlsEnabled();
     // The frame is asked for once the folder is counted, but it shows the position of now.
     const quint64 open = ++m_opens;

@@ -29,6 +29,8 @@ private slots:
     void workingMemoryIsCapped();
     void scansCountedBeforeDecoding_data();
     void scansCountedBeforeDecoding();
+    void scanLimitIsTheLastScanAllowed_data();
+    void scanLimitIsTheLastScanAllowed();
     void notAPlainFile_data();
     void notAPlainFile();
     void fileGoneBeforeTheRead();
@@ -155,6 +157,37 @@ void tst_BadFrames::scansCountedBeforeDecoding()
     QFETCH(QByteArray, jpeg);
     QFETCH(int, stopAfter);
     QTEST(countScans({reinterpret_cast<const unsigned char *>(jpeg.constData()), size_t(jpeg.size())}, stopAfter), "scans");
+}
+
+void tst_BadFrames::scanLimitIsTheLastScanAllowed_data()
+{
+    QTest::addColumn<QByteArray>("jpeg");
+    QTest::addColumn<int>("maxScans");
+    QTest::addColumn<QString>("reason");
+    const QImage picture = TestFrames::pictureOf(6, {64, 48});
+    JpegOptions progressive;
+    progressive.progressive = true;
+    const QByteArray tenScans = encodeJpeg(picture, progressive);
+    const QString refused = QStringLiteral("JPEG image has more than %1 scans");
+    QTest::newRow("ten scans, ten allowed") << tenScans << 10 << QString();
+    QTest::newRow("ten scans, nine allowed") << tenScans << 9 << refused.arg(9);
+    QTest::newRow("baseline, one allowed") << encodeJpeg(picture) << 1 << QString();
+}
+
+// The limit is the most scans a file may have: a file with exactly that many decodes, both
+// past the count made before decoding and past libjpeg's own count while it decodes.
+void tst_BadFrames::scanLimitIsTheLastScanAllowed()
+{
+    QFETCH(QByteArray, jpeg);
+    QFETCH(int, maxScans);
+    QFETCH(QString, reason);
+    DecodeLimits limits;
+    limits.maxScans = maxScans;
+    FrameDecoder decoder(limits);
+    QImage picture;
+    QCOMPARE(TestFrames::decode(decoder, jpeg, {}, picture), reason.isEmpty() ? std::nullopt : std::optional<QString>(reason));
+    if (reason.isEmpty())
+        QVERIFY(TestFrames::shows(picture, 6));
 }
 
 void tst_BadFrames::notAPlainFile_data()

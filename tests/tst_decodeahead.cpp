@@ -29,7 +29,7 @@ namespace {
 
 enum class Mode { PlayTick, NextStep, PreviousStep };
 enum class Initially { Good, Text, Missing };
-enum class Change { None, SameIdentity, RewrittenSameSize, Replaced, Removed, ReplacedByText, MadeGood };
+enum class Change { None, SameIdentity, RewrittenSameSize, RewrittenSameSecond, Replaced, Removed, ReplacedByText, MadeGood };
 // What the tick shows: frame 5's picture, frame 77's (the new content), or nothing new.
 enum class Shows { Frame5, Frame77, Nothing };
 
@@ -133,7 +133,8 @@ bool tst_DecodeAhead::apply(Change change)
     case Change::None:
         return true;
     case Change::SameIdentity:
-    case Change::RewrittenSameSize: {
+    case Change::RewrittenSameSize:
+    case Change::RewrittenSameSecond: {
 #ifdef Q_OS_UNIX
         struct stat before;
         if (::stat(QFile::encodeName(path).constData(), &before) != 0)
@@ -143,6 +144,13 @@ bool tst_DecodeAhead::apply(Change change)
         if (change == Change::RewrittenSameSize) {
             // A clock that ticks coarsely could give the rewrite the same time; one second on is a new time.
             const timespec times[2] = {before.st_atim, {before.st_mtim.tv_sec + 1, before.st_mtim.tv_nsec}};
+            return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+        }
+        if (change == Change::RewrittenSameSecond) {
+            // Half a second apart within the same whole second: only the fraction tells the two apart.
+            const long half = 500'000'000;
+            const long nanoseconds = before.st_mtim.tv_nsec < half ? before.st_mtim.tv_nsec + half : before.st_mtim.tv_nsec - half;
+            const timespec times[2] = {before.st_atim, {before.st_mtim.tv_sec, nanoseconds}};
             return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
         }
         // Same device, inode, size and time: to the player it is the file it read.
@@ -163,10 +171,14 @@ bool tst_DecodeAhead::apply(Change change)
         const qint64 size = QFileInfo(path).size();
         if (!lastWrite(&before, false) || !writeFile(path, paddedJpeg(NewContent, int(size))))
             return false;
-        if (change == Change::RewrittenSameSize) {
-            // One second on (FILETIME counts 100 ns).
+        if (change == Change::RewrittenSameSize || change == Change::RewrittenSameSecond) {
+            // One second on, or half a second apart within the same second (FILETIME counts 100 ns).
+            const ULONGLONG second = 10'000'000, half = second / 2;
             ULARGE_INTEGER later{{before.dwLowDateTime, before.dwHighDateTime}};
-            later.QuadPart += 10'000'000;
+            if (change == Change::RewrittenSameSize)
+                later.QuadPart += second;
+            else
+                later.QuadPart = later.QuadPart % second < half ? later.QuadPart + half : later.QuadPart - half;
             FILETIME time{later.LowPart, later.HighPart};
             return lastWrite(&time, true);
         }
@@ -210,6 +222,7 @@ void tst_DecodeAhead::fileChangedBeforeItsTick_data()
         {"unchanged", Initially::Good, Change::None, Shows::Frame5, false},
         {"rewritten, identity kept: the prepared picture", Initially::Good, Change::SameIdentity, Shows::Frame5, false},
         {"rewritten in place, same size, new time", Initially::Good, Change::RewrittenSameSize, Shows::Frame77, false},
+        {"rewritten in place, same size, within the same second", Initially::Good, Change::RewrittenSameSecond, Shows::Frame77, false},
         {"replaced by another file", Initially::Good, Change::Replaced, Shows::Frame77, false},
         {"removed: skipped", Initially::Good, Change::Removed, Shows::Nothing, false},
         {"replaced by text: its box", Initially::Good, Change::ReplacedByText, Shows::Nothing, true},

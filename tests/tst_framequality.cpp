@@ -55,6 +55,8 @@ private slots:
     void filterMatchesQtSmoothTransform();
     void tinyPicturesAndDisplays_data();
     void tinyPicturesAndDisplays();
+    void oneStretcherForEveryFrame_data();
+    void oneStretcherForEveryFrame();
     void preparingFramesKeepsTheirMemory();
 
 private:
@@ -188,6 +190,48 @@ void tst_FrameQuality::tinyPicturesAndDisplays()
         for (int x = 0; x < onto.width(); ++x)
             QCOMPARE(shown.pixel(x, y), colour);
     }
+}
+
+void tst_FrameQuality::oneStretcherForEveryFrame_data()
+{
+    QTest::addColumn<QSize>("before");
+    QTest::addColumn<bool>("greyBefore");
+    QTest::addColumn<QSize>("from");
+    QTest::addColumn<bool>("grey");
+    QTest::newRow("colour after colour of the same size") << QSize(960, 540) << false << QSize(960, 540) << false;
+    QTest::newRow("grey after grey of the same size") << QSize(960, 540) << true << QSize(960, 540) << true;
+    QTest::newRow("colour after grey") << QSize(960, 540) << true << QSize(960, 540) << false;
+    QTest::newRow("smaller after larger") << QSize(1280, 720) << false << QSize(640, 480) << false;
+    QTest::newRow("larger after smaller") << QSize(640, 480) << false << QSize(1001, 777) << false;
+}
+
+// A stretcher keeps its work memory from one frame to the next: what it did for the frame
+// before must not show in the next, which comes out exactly as from a fresh stretcher.
+void tst_FrameQuality::oneStretcherForEveryFrame()
+{
+    QFETCH(QSize, before);
+    QFETCH(bool, greyBefore);
+    QFETCH(QSize, from);
+    QFETCH(bool, grey);
+    QImage first = MovingScene(before).frame(1);
+    if (greyBefore)
+        first.convertTo(QImage::Format_Grayscale8);
+    QImage picture = MovingScene(from).frame(3);
+    if (grey)
+        picture.convertTo(QImage::Format_Grayscale8);
+
+    FrameStretcher reused;
+    QImage shown(DisplaySize, QImage::Format_RGB32);
+    reused.stretch(first, shown);
+    reused.stretch(picture, shown);
+    QImage fresh(DisplaySize, QImage::Format_RGB32);
+    FrameStretcher().stretch(picture, fresh);
+    int differing = 0;
+    for (int y = 0; y < fresh.height(); ++y) {
+        for (int x = 0; x < fresh.width(); ++x)
+            differing += shown.pixel(x, y) != fresh.pixel(x, y);
+    }
+    QCOMPARE(differing, 0);
 }
 
 // Frames are prepared in the same memory one after another, but never in a picture

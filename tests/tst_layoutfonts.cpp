@@ -25,6 +25,7 @@ private slots:
     void buttonCaptionsFit_data();
     void buttonCaptionsFit();
     void playLabelSize();
+    void playLabelShowsItsWholeText();
 
 private:
     ShownWindow m_window;
@@ -115,6 +116,27 @@ void tst_LayoutFonts::playLabelSize()
     // 89 x 32 as laid out with Arial; a metric-compatible face comes within a few pixels.
     QVERIFY2(qAbs(play->width() - 89) <= 3 && qAbs(play->height() - 32) <= 3,
              qPrintable(QStringLiteral("%1 x %2").arg(play->width()).arg(play->height())));
+}
+
+// The label takes the width of each new number, wider or narrower, as the keys step the
+// player (on the folder "temp" before any clip is opened).
+void tst_LayoutFonts::playLabelShowsItsWholeText()
+{
+    const QLabel *play = m_window->findChild<QLabel *>("LPlay");
+    const std::pair<Qt::Key, const char *> steps[] = {
+        {Qt::Key_3, "Play: 550"},  // the last frame, 549
+        {Qt::Key_5, "Play: 1"},    // set there
+        {Qt::Key_2, "Play: -498"}, // 20 seconds back
+        {Qt::Key_6, "Play: -497"},
+    };
+    for (const auto &[key, text] : steps) {
+        m_window.press(key);
+        QCOMPARE(play->text(), QLatin1String(text));
+        const int needed = play->fontMetrics().horizontalAdvance(play->text());
+        QVERIFY2(play->contentsRect().width() >= needed && play->size() == play->sizeHint(),
+                 qPrintable(QStringLiteral("%1: %2 x %3 for text %4 wide, %5 x %6 wanted").arg(play->text()).arg(play->width())
+                                .arg(play->height()).arg(needed).arg(play->sizeHint().width()).arg(play->sizeHint().height())));
+    }
 }
 
 QTEST_MAIN(tst_LayoutFonts)

@@ -120,6 +120,8 @@ private slots:
     void realFolderDialog();
     void folderDialogWritesNothing();
     void folderDialogShowsItsPreselection();
+    void folderDialogFollowsLaterSorts_data();
+    void folderDialogFollowsLaterSorts();
 
 private:
     bool showWindow();
@@ -263,7 +265,7 @@ void tst_LibraryClicks::clickOpensOnlyAFolderWithFrameZero()
     QCOMPARE(m_window->state().VideoPath, nativeSave() + "2006" + QDir::separator() + "run3" + QDir::separator());
     QCOMPARE(m_window->state().CurrentFrame, 0);
     QCOMPARE(playText(), "Play: 1");
-    QCOMPARE(showText(), "Show: 1");
+    QCOMPARE(showText(), "Show: 0");
     QCOMPARE(child<QLabel>("RecordPanel")->text(), "Record: 6");
     QVERIFY(controlsEnabled());
     QVERIFY(TestFrames::shows(picture(), 0));
@@ -274,12 +276,14 @@ void tst_LibraryClicks::clickOpensOnlyAFolderWithFrameZero()
     QTest::mouseClick(child<QToolButton>("bRight"), Qt::LeftButton);
     QVERIFY(ShownWindow::settled(m_window.get()));
     QCOMPARE(playText(), "Play: 3");
+    QCOMPARE(showText(), "Show: 2");
     QVERIFY(TestFrames::shows(picture(), 2));
 
     // The item is selected already: the click opens it again from frame 0.
     click(item("2006/run3"));
     QCOMPARE(m_window->state().CurrentFrame, 0);
     QCOMPARE(playText(), "Play: 1");
+    QCOMPARE(showText(), "Show: 0");
     QVERIFY(TestFrames::shows(picture(), 0));
 }
 
@@ -494,7 +498,7 @@ void tst_LibraryClicks::loadChosenFolder()
     QCOMPARE(m_window->state().VideoPath, expected);
     QCOMPARE(m_window->state().CurrentFrame, 0);
     QCOMPARE(playText(), "Play: 1");
-    QCOMPARE(showText(), "Show: 1");
+    QCOMPARE(showText(), "Show: 0");
     QVERIFY(controlsEnabled());
     if (firstFrame == 0 && !rootFolder)
         QVERIFY(TestFrames::shows(picture(), 0));
@@ -699,6 +703,80 @@ void tst_LibraryClicks::folderDialogShowsItsPreselection()
     QVERIFY2(seen.inView, qPrintable(QStringLiteral("selected row at %1,%2 %3x%4, view %5x%6")
                                          .arg(seen.row.x()).arg(seen.row.y()).arg(seen.row.width()).arg(seen.row.height())
                                          .arg(seen.view.width()).arg(seen.view.height())));
+}
+
+void tst_LibraryClicks::folderDialogFollowsLaterSorts_data()
+{
+    QTest::addColumn<bool>("userMoves");
+    QTest::newRow("preselection kept in view") << false;
+    QTest::newRow("the user's place kept after a move") << true;
+}
+
+// The model sorts a level again whenever its folders change: each sort moves the rows,
+// and until the user moves elsewhere the preselected folder is brought back into view;
+// after that the view is the user's.
+void tst_LibraryClicks::folderDialogFollowsLaterSorts()
+{
+#ifdef Q_OS_WIN
+    QSKIP("On Windows the window opens the shell's folder browser: tst_shellfolderbrowser");
+#endif
+    QFETCH(bool, userMoves);
+    // So many folders after "save" that a sort in the other order moves it down by far more
+    // than a screenful, away from the top of the tree, wherever the rest of the file system
+    // puts the library.
+    constexpr int Beside = 200;
+    for (int i = 0; i < Beside; ++i)
+        QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("z%1").arg(i, 3, 10, QLatin1Char('0')))));
+    QVERIFY(QDir().mkpath(save()));
+    QVERIFY(showWindow());
+    m_window->realDialog = true;
+
+    struct Seen
+    {
+        bool loaded = false;
+        QString current;
+        int sortedRow = -1;
+        bool inView = false;
+        QString afterMove;
+    } seen;
+    const AnswerNextModal answer([&](QWidget *box) {
+        auto *tree = box->findChild<QTreeView *>("FolderTree");
+        auto *model = tree ? qobject_cast<QFileSystemModel *>(tree->model()) : nullptr;
+        if (!model)
+            return;
+        const auto visible = [tree](const QModelIndex &index) {
+            const QRect row = tree->visualRect(index);
+            return row.isValid() && tree->viewport()->rect().contains(row);
+        };
+        const QModelIndex library = model->index(m_dir->path());
+        seen.loaded = QTest::qWaitFor([&] {
+            return model->rowCount(library) == Beside + 1 && tree->currentIndex().row() == 0 && visible(tree->currentIndex());
+        });
+        QPersistentModelIndex followed(tree->currentIndex());
+        if (userMoves) {
+            QTest::keyClick(tree, Qt::Key_Home);
+            followed = tree->currentIndex();
+            seen.afterMove = model->filePath(followed);
+        }
+        model->sort(0, Qt::DescendingOrder);
+        seen.current = QDir::toNativeSeparators(model->filePath(tree->currentIndex()));
+        seen.sortedRow = model->index(save()).row();
+        seen.inView = visible(followed);
+        answerFolderDialog(box, std::nullopt);
+    });
+    child<QAction>("Load1")->trigger();
+    QVERIFY(ShownWindow::settled(m_window.get()));
+    QVERIFY(!QApplication::activeModalWidget());
+
+    QVERIFY(seen.loaded);
+    QCOMPARE(seen.sortedRow, Beside);
+    if (userMoves) {
+        QCOMPARE(seen.afterMove, QDir::rootPath());
+        QCOMPARE(seen.current, QDir::toNativeSeparators(QDir::rootPath()));
+    } else {
+        QCOMPARE(seen.current + QDir::separator(), nativeSave());
+    }
+    QVERIFY(seen.inView);
 }
 
 QTEST_MAIN(tst_LibraryClicks)

@@ -134,13 +134,15 @@ void TestMakeDemo::initTestCase()
     QVERIFY(m_reported.join('\n').contains(QStringLiteral("temp/")));
 }
 
-// The program as a build script starts it: into a fresh folder, then refusing to lay
-// the library a second time over the first without --force.
+// The program as a user starts it: into the player's folder with the empty save/ and temp/
+// that the packages hold, then refusing to lay the library a second time over the first
+// without --force.
 void TestMakeDemo::toolLaysTheLibrary()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString app = dir.filePath(QStringLiteral("build/app"));
+    const QString app = dir.filePath(QStringLiteral("tavrel"));
+    QVERIFY(QDir().mkpath(app + QStringLiteral("/save")) && QDir().mkpath(app + QStringLiteral("/temp")));
     const Run run = runMakeDemo({app});
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.out.contains(QStringLiteral("save/2006/run3/")), qPrintable(run.out));

@@ -216,9 +216,10 @@ void tst_Player::openVideoWhileFirstFrameIsSet()
     m_probe->player().setFirst();
     m_probe->said.clear();
     m_probe->open(QStringLiteral("clip"));
-    QCOMPARE(m_probe->said, QStringList({"controls", "record", "frame", "play"}));
+    QCOMPARE(m_probe->said, QStringList({"show", "controls", "record", "frame", "play"}));
     QCOMPARE(m_probe->playText, QStringLiteral("Play: 1"));
-    QCOMPARE(m_probe->showText, QStringLiteral("Show: 40"));
+    // "Show:" names the frame on show, whatever frame the old clip was at.
+    QCOMPARE(m_probe->showText, QStringLiteral("Show: 0"));
     QCOMPARE(m_probe->state().FirstFrame, 40);
     QCOMPARE(m_probe->state().CurrentFrame, 0);
     m_probe->player().next();
@@ -253,9 +254,9 @@ void tst_Player::gapKeepsTheLastPicture()
     QVERIFY(QDir().mkpath(m_dir->filePath("empty")));
     m_probe->said.clear();
     m_probe->open(QStringLiteral("empty"));
-    QCOMPARE(m_probe->said, QStringList({"controls", "record", "play"}));
+    QCOMPARE(m_probe->said, QStringList({"show", "controls", "record", "play"}));
     QCOMPARE(m_probe->playText, QStringLiteral("Play: 1"));
-    QCOMPARE(m_probe->showText, QStringLiteral("Show: 11"));
+    QCOMPARE(m_probe->showText, QStringLiteral("Show: 0"));
 }
 
 void tst_Player::failedFrameEndsTheStepAfterTheCounters()
@@ -286,9 +287,11 @@ void tst_Player::failedFrameZeroKeepsThePlayText()
     goTo(2);
     m_probe->said.clear();
     m_probe->open(QStringLiteral("clip"));
-    // The failure ends the opening where it stands: the label keeps its text.
-    QCOMPARE(m_probe->said, QStringList({"controls", "record", "failed"}));
+    // The failure ends the opening where it stands: the label keeps its text, while
+    // "Show:" already names frame 0, as a step names its frame before loading it.
+    QCOMPARE(m_probe->said, QStringList({"show", "controls", "record", "failed"}));
     QCOMPARE(m_probe->playText, QStringLiteral("Play: 3"));
+    QCOMPARE(m_probe->showText, QStringLiteral("Show: 0"));
     QCOMPARE(m_probe->state().CurrentFrame, 0);
     QVERIFY(TestFrames::shows(m_probe->picture, 2));
 }

@@ -15,7 +15,10 @@ constexpr int FramesPerSecond = 25;
 
 QFont pixelFont(int pixels, bool bold)
 {
-    QFont font(QStringLiteral("DejaVu Sans"));
+    QFont font;
+    // Drawn with DejaVu Sans; the packages bring Liberation Sans only, and without a second
+    // family named here fontconfig may pick a monospaced face of it.
+    font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(pixels);
     font.setBold(bold);

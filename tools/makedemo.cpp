@@ -21,7 +21,7 @@ int main(int argc, char *argv[])
         "clips below save/ and the frames of temp/."));
     parser.addHelpOption();
     const QCommandLineOption force(QStringLiteral("force"),
-                                   QStringLiteral("Write even if <folder>/save exists. The demo's own files are "
+                                   QStringLiteral("Write even if <folder>/save holds anything. The demo's own files are "
                                                   "overwritten; other files are left alone."));
     parser.addOption(force);
     parser.addPositionalArgument(QStringLiteral("folder"), QStringLiteral("The folder that holds the player's executable."));
@@ -35,9 +35,11 @@ int main(int argc, char *argv[])
         return 2;
     }
     const QString folder = QDir(arguments.front()).absolutePath();
-    if (QFileInfo::exists(folder + QStringLiteral("/save")) && !parser.isSet(force)) {
-        err << "tavrel-makedemo: " << QDir::toNativeSeparators(folder + QStringLiteral("/save"))
-            << " exists already; nothing written. Give --force to write the demo over it.\n";
+    // The packages come with an empty save/: that is no library yet.
+    const QDir save(folder + QStringLiteral("/save"));
+    if (save.exists() && !save.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot) && !parser.isSet(force)) {
+        err << "tavrel-makedemo: " << QDir::toNativeSeparators(save.path())
+            << " holds a library already; nothing written. Give --force to write the demo over it.\n";
         return 1;
     }
 

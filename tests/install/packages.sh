@@ -60,6 +60,7 @@ tar -tvzf "${archives[0]}" | entries >"$archive"
 top=$(basename "${archives[0]}" .tar.gz)
 [[ $top == *-$version-* ]] || fail "the archive's name $top lacks the version $version"
 expect "$archive" "-rwxr-xr-x $top/tavrel"
+expect "$archive" "-rwxr-xr-x $top/tavrel-makedemo"
 expect "$archive" "drwxr-xr-x $top/save/"
 expect "$archive" "drwxr-xr-x $top/temp/"
 refuse "$archive" " $top/(save|temp)/."
@@ -80,10 +81,17 @@ fi
 for link in $(grep -oE '\]\([^)#:]+\)' "$readme" | sed 's/^](//; s/)$//'); do
     expect "$archive" "-rw-r--r-- $top/$link"
 done
+# It tells how to lay the demo clips with the maker both packages carry, and the archive's
+# install line names the faces the window is laid out with, which the .deb depends on.
+grep -qE "^$system/tavrel-makedemo $system\$" "$readme" || fail "the README lacks the .deb's demo command: $system/tavrel-makedemo $system"
+grep -qE '^tavrel-<version>-linux-x86_64/tavrel-makedemo tavrel-<version>-linux-x86_64' "$readme" ||
+    fail "the README lacks the archive's demo command"
+grep -qE '^sudo apt install .*fonts-liberation2' "$readme" || fail "the README's install line lacks fonts-liberation2"
 
 deb=$work/deb.list
 dpkg-deb --contents "${debs[0]}" | entries >"$deb"
 expect "$deb" "-rwxr-xr-x \.$system/tavrel"
+expect "$deb" "-rwxr-xr-x \.$system/tavrel-makedemo"
 expect "$deb" "drwxrwxrwt \.$system/save/"
 expect "$deb" "drwxrwxrwt \.$system/temp/"
 expect "$deb" "-rw-r--r-- \.$system/README\.md"
@@ -101,7 +109,7 @@ icons "$deb" "\./usr/share"
 
 depends=$(dpkg-deb --field "${debs[0]}" Depends)
 echo "Depends: $depends"
-for library in libc6 libjpeg62-turbo libqt6core6 libqt6gui6 libqt6widgets6 libstdc\\+\\+6; do
+for library in libc6 libjpeg62-turbo libqt6core6 libqt6gui6 libqt6widgets6 libstdc\\+\\+6 fonts-liberation2; do
     grep -qE "(^|, )$library( |,|$)" <<<"$depends" || fail "Depends lacks $library"
 done
 [ "$(dpkg-deb --field "${debs[0]}" Version)" = "$version-$revision" ] || fail "the package's version is not $version-$revision"

@@ -29,11 +29,11 @@ Run run(const QString &program, const QStringList &arguments, const QProcessEnvi
     return {finished, process.exitCode(), QString::fromLocal8Bit(process.readAll())};
 }
 
-// Lays the program's folder as a user's install does.
+// Lays the program's folder as a user's install does, as the README says.
 Run install(const QString &folder)
 {
     return run(QStringLiteral(CMAKE_COMMAND), {QStringLiteral("--install"), QStringLiteral(TAVREL_BUILD_DIR),
-                                               QStringLiteral("--prefix"), folder});
+                                               QStringLiteral("--prefix"), folder, QStringLiteral("--strip")});
 }
 
 QString validatorOutput(const QString &entry)
@@ -162,6 +162,7 @@ void tst_MenuEntry::installLaysTheProgramFolder()
     QVERIFY2(installed.finished && installed.exitCode == 0, qPrintable(installed.output));
 
     QVERIFY(QFileInfo(folder + QStringLiteral("/tavrel")).isExecutable());
+    QVERIFY(QFileInfo(folder + QStringLiteral("/tavrel-makedemo")).isExecutable());
     QVERIFY(QFileInfo(folder + QStringLiteral("/add-menu-entry")).isExecutable());
     for (const QString &library : {QStringLiteral("save"), QStringLiteral("temp")}) {
         QVERIFY2(QFileInfo(folder + QLatin1Char('/') + library).isDir(), qPrintable(library));

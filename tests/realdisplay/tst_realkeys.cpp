@@ -3,6 +3,7 @@
 #include "shownwindow.h"
 
 #include <QDir>
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -110,14 +111,43 @@ public:
     // Waits until the keys typed next go to the program's main window.
     bool takeKeyboard()
     {
-        if (m_wayland) {
-            // The compositor hands the keyboard to a window once it has mapped it.
-            static const QRegularExpression keyboardEnter(QStringLiteral(R"re(wl_keyboard@\d+\.enter\()re"));
-            return QTest::qWaitFor([&] { return keyboardEnter.match(log()).hasMatch(); }, 10000);
-        }
+        if (m_wayland)
+            return QTest::qWaitFor([&] { return keyboardOn(QStringLiteral("Tavrel - Videoplayer Demo")); }, 10000);
         // Without a window manager, X gives the keys to the window that asks for them.
         const QStringList windows = visibleWindows();
         return windows.size() == 1 && runTool({"windowfocus", "--sync", windows.front()});
+    }
+
+    // Whether the keys typed now go to the program's window of this title. A window's
+    // title is set before it is shown, and the keyboard comes to it later still: the
+    // compositor, or on X the window itself, hands it over once the window is mapped.
+    bool keyboardOn(const QString &title)
+    {
+        if (!m_wayland) {
+            QString focused;
+            return runTool({"getwindowfocus", "getwindowname"}, &focused) && focused.trimmed() == title;
+        }
+        // Through the protocol log, in order: which surface each toplevel is, the titles
+        // they get, and where the keyboard enters and leaves. Ids are reused once freed.
+        static const QRegularExpression line(QStringLiteral(
+            R"re(get_xdg_surface\(new id xdg_surface@(\d+), wl_surface@(\d+)\))re"
+            R"re(|xdg_surface@(\d+)\.get_toplevel\(new id xdg_toplevel@(\d+)\))re"
+            R"re(|xdg_toplevel@(\d+)\.set_title\("(.*)"\))re"
+            R"re(|wl_keyboard@\d+\.(enter|leave)\(\d+, wl_surface@(\d+))re"));
+        QHash<QString, QString> surfaceOfXdg, surfaceOfToplevel, titleOfSurface;
+        QString focused;
+        for (auto match = line.globalMatch(log()); match.hasNext();) {
+            const QRegularExpressionMatch m = match.next();
+            if (m.hasCaptured(1))
+                surfaceOfXdg[m.captured(1)] = m.captured(2);
+            else if (m.hasCaptured(3))
+                surfaceOfToplevel[m.captured(4)] = surfaceOfXdg.value(m.captured(3));
+            else if (m.hasCaptured(5))
+                titleOfSurface[surfaceOfToplevel.value(m.captured(5))] = m.captured(6);
+            else
+                focused = m.captured(7) == QLatin1String("enter") ? m.captured(8) : QString();
+        }
+        return !focused.isEmpty() && titleOfSurface.value(focused) == title;
     }
 
     // Whether a menu has popped up: keys typed before that would go to the window.
@@ -132,7 +162,11 @@ public:
 
     bool finishes()
     {
-        return m_process.waitForFinished(10000) && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+        if (m_process.waitForFinished(10000) && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0)
+            return true;
+        qWarning().noquote() << QStringLiteral("the program: state %1, exit status %2, exit code %3")
+                                    .arg(m_process.state()).arg(m_process.exitStatus()).arg(m_process.exitCode());
+        return false;
     }
 
 private:
@@ -281,6 +315,9 @@ void tst_RealKeys::titleWithoutSuffix()
     QVERIFY(runTool({"keyup", "alt+f"}));
     QVERIFY(runTool({"key", "e"}));
     QTRY_COMPARE_WITH_TIMEOUT(program.titles(), QStringList({"Confirm", "Tavrel - Videoplayer Demo"}), 10000);
+    // The box has its title before it has the keyboard: a Return typed in between went to
+    // the main window, and the program never finished.
+    QTRY_VERIFY_WITH_TIMEOUT(program.keyboardOn("Confirm"), 10000);
     QVERIFY(runTool({"key", "Return"}));
     QVERIFY(program.finishes());
 }
