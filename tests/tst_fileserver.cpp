@@ -16,7 +16,16 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <memory>
+#include <mutex>
+#include <stop_token>
+#include <thread>
+
+#include <signal.h>
+#include <sys/types.h>
 
 // The real window on a library that lives on a file server that answers late, or not at all
 // until it is let go (tavrel-slowfs): the window answers all the while, says what it waits
@@ -38,6 +47,12 @@ int frameIn(const QImage &picture)
             return frame;
     }
     return -1;
+}
+
+// The frame number of a "Show:" text.
+int numberOf(const QString &showText)
+{
+    return showText.section(QLatin1Char(' '), 1).toInt();
 }
 
 // Whether a timer of the test's own, on the GUI thread, ticks `count` times: it can only
@@ -62,7 +77,7 @@ public:
         Player *player = window->player();
         connect(player, &Player::showTextChanged, this, [this, player, pauseAt](const QString &text) {
             texts.append(text);
-            if (text == QStringLiteral("Show: %1").arg(pauseAt))
+            if (numberOf(text) >= pauseAt)
                 player->pause();
         });
         connect(player, &Player::frameReady, this, [this](const QImage &picture) { frames.append(frameIn(picture)); });
@@ -72,12 +87,36 @@ public:
     QList<int> frames;
 };
 
+// Kills the file server when the test is still in this scope after a time no passing test
+// takes: a call that holds the test's own thread (the fault these tests look for) then
+// fails, and the test with it, instead of waiting for good on a server that waits for the
+// test to end.
+class StuckTestRescue
+{
+public:
+    explicit StuckTestRescue(const SlowMount &mount, std::chrono::seconds limit = std::chrono::seconds(30))
+        : m_watch([server = pid_t(mount.serverProcessId()), limit](std::stop_token stop) {
+            std::mutex mutex;
+            std::condition_variable_any ended;
+            std::unique_lock lock(mutex);
+            if (ended.wait_for(lock, stop, limit, [] { return false; }) || stop.stop_requested() || server <= 0)
+                return;
+            std::fprintf(stderr, "The test is still on the file server after its time: the server is killed\n");
+            kill(server, SIGKILL);
+        })
+    {
+    }
+
+private:
+    std::jthread m_watch;
+};
+
 // The frame numbers of "Show:" texts.
 QList<int> numbersOf(const QStringList &texts)
 {
     QList<int> numbers;
     for (const QString &text : texts)
-        numbers.append(text.section(QLatin1Char(' '), 1).toInt());
+        numbers.append(numberOf(text));
     return numbers;
 }
 
@@ -102,6 +141,7 @@ private slots:
     void windowAnswersWhileTreeIsRead();
     void stepsWhileStopped();
     void playWhileStopped();
+    void playSameAsLocal_data();
     void playSameAsLocal();
     void closeWhileStoppedEndsProcess_data();
     void closeWhileStoppedEndsProcess();
@@ -120,6 +160,7 @@ private:
 
     QTemporaryDir m_source; // the app folder as the server has it
     std::unique_ptr<SlowMount> m_mount;
+    std::unique_ptr<StuckTestRescue> m_rescue;
     std::unique_ptr<TFormMain> m_window;
 };
 
@@ -136,6 +177,7 @@ void tst_FileServer::cleanup()
     // Before the mount goes: a window whose workers still wait lets them go on closing.
     TestFrames::closeModalBoxes();
     m_window.reset();
+    m_rescue.reset();
     m_mount.reset();
 }
 
@@ -169,6 +211,7 @@ void tst_FileServer::openClipOnServer()
 {
     m_mount = std::make_unique<SlowMount>(m_source.path());
     QVERIFY2(m_mount->isMounted(), qPrintable(m_mount->error()));
+    m_rescue = std::make_unique<StuckTestRescue>(*m_mount);
     QVERIFY(showWindow(m_mount->mountPoint()) && ShownWindow::settled(m_window.get()));
     openClip();
 }
@@ -179,6 +222,7 @@ void tst_FileServer::windowAnswersWhileTreeIsRead()
 {
     SlowMount mount(m_source.path());
     QVERIFY2(mount.isMounted(), qPrintable(mount.error()));
+    const StuckTestRescue rescue(mount);
     QVERIFY(mount.stop());
     QVERIFY(showWindow(mount.mountPoint()));
     QTRY_VERIFY(mount.heldCalls() >= 1);
@@ -240,8 +284,8 @@ void tst_FileServer::stepsWhileStopped()
     QVERIFY(waitPanel()->isHidden());
 }
 
-// A play on a stopped server stalls where it stands while the window answers, and goes on
-// from there, frame by frame, once the server does.
+// A play on a stopped server stalls where it stands while the window answers to pause and
+// play, and goes on from there, frame by frame, once the server does.
 void tst_FileServer::playWhileStopped()
 {
     openClipOnServer();
@@ -270,6 +314,16 @@ void tst_FileServer::playWhileStopped()
     key(Qt::Key_0);
     QVERIFY(m_window->player()->isPlaying());
     QVERIFY(mount.release());
+    const qsizetype resumed = shown.texts.size();
+    QTRY_VERIFY(shown.texts.size() >= resumed + 3);
+
+    // Stopped again and let go while it plays on: the ticks that fell due meanwhile are
+    // neither queued nor skipped.
+    QVERIFY(mount.stop());
+    QTRY_VERIFY(mount.heldCalls() >= 1);
+    QVERIFY(guiThreadTicks());
+    QVERIFY(m_window->player()->isPlaying());
+    QVERIFY(mount.release());
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->player()->isPlaying(), 20000);
     QVERIFY(ShownWindow::settled(m_window.get()));
 
@@ -278,12 +332,22 @@ void tst_FileServer::playWhileStopped()
     QTRY_VERIFY(waitPanel()->isHidden());
 }
 
-// A play from the server at a small delay shows the very frames, in the very order, that
+// A play from the server at a delay shows the very frames, in the very order, that
 // the same play shows from the local disk.
+void tst_FileServer::playSameAsLocal_data()
+{
+    QTest::addColumn<int>("delayMs");
+    QTest::newRow("2 ms a call") << 2;
+    // Slower than the play: ticks wait for frames that were not ready ahead.
+    QTest::newRow("10 ms a call") << 10;
+}
+
 void tst_FileServer::playSameAsLocal()
 {
-    SlowMount mount(m_source.path(), 2);
+    QFETCH(int, delayMs);
+    SlowMount mount(m_source.path(), delayMs);
     QVERIFY2(mount.isMounted(), qPrintable(mount.error()));
+    const StuckTestRescue rescue(mount);
     QList<QStringList> texts;
     QList<QList<int>> frames;
     for (const QString &appFolder : {m_source.path(), mount.mountPoint()}) {
@@ -320,6 +384,7 @@ void tst_FileServer::closeWhileStoppedEndsProcess()
     QFETCH(bool, playing);
     SlowMount mount(m_source.path());
     QVERIFY2(mount.isMounted(), qPrintable(mount.error()));
+    const StuckTestRescue rescue(mount);
     if (!playing)
         QVERIFY(mount.stop());
 
@@ -336,7 +401,7 @@ void tst_FileServer::closeWhileStoppedEndsProcess()
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(QStringLiteral(TAVREL_CLOSEPROBE), {mount.mountPoint()});
     QByteArrayList said;
-    const auto waitForLine = [&program, &said](const QByteArray &wanted) {
+    const auto waitForLine = [&program, &said](const QByteArray &wanted, int timeoutMs = 20000) {
         return QTest::qWaitFor(
             [&] {
                 while (program.canReadLine()) {
@@ -347,7 +412,7 @@ void tst_FileServer::closeWhileStoppedEndsProcess()
                 program.waitForReadyRead(50);
                 return false;
             },
-            20000);
+            timeoutMs);
     };
     QVERIFY(waitForLine("shown"));
     if (playing) {
@@ -359,7 +424,7 @@ void tst_FileServer::closeWhileStoppedEndsProcess()
 
     program.write("close\n");
     // The bound is generous: how fast it closes is the benchmark's business.
-    QVERIFY2(waitForLine("ended"), "the program waited for its workers while the server held their calls");
+    QVERIFY2(waitForLine("ended", 10000), "the program waited for its workers while the server held their calls");
     QVERIFY(said.contains("close: answered"));
     QVERIFY(mount.heldCalls() >= 1);
 
