@@ -40,6 +40,8 @@ public:
     bool release();
     // How many calls wait in the file system right now (from stop() or the delay); -1 if unknown.
     int heldCalls();
+    // The server's process, for a watchdog on another thread (this object belongs to its own).
+    qint64 serverProcessId() const { return m_server.processId(); }
 
 private:
     std::optional<QByteArray> command(const QByteArray &line);
