@@ -5,8 +5,8 @@ The zip's program folder, with frames in its temp\\, is served by tavrel-slowfs 
 server of the tests' own) and mounted as drive S: of a fresh Wine prefix; S:\\...\\tavrel.exe
 is started there, as from a team's share. Once it steps, the server stops answering: the
 keypad's steps and pause still reach the window at once, the window says what it waits for,
-and closing it ends the program although its workers wait on the server. Then the server
-is released.
+and closing it takes the window away although its workers wait on the server; the process
+ends once the server answers, as the kernel waits out a call a FUSE server has taken.
 
 Usage: fileserver.py <zip> <tavrel-slowfs>
 """
@@ -108,10 +108,18 @@ def stopped_server(zip_path, slowfs, work, screen):
         program.close_asking("Return")
         program.expect("close: allowed")
         asked = time.monotonic()
-        wait_for("the program to end with the server stopped", lambda: program.process.poll() is not None,
+        wait_for("the window to go with the server stopped", lambda: not screen.windows(f"^{realwindow.TITLE}$"),
                  timeout=CLOSE_LIMIT)
-        passed(f"closing ends the program in {time.monotonic() - asked:.1f} s while the server holds "
-               f"{server.held()} call(s)")
+        gone = time.monotonic() - asked
+        # A call the FUSE server has taken is waited out by the kernel, even by a process
+        # being killed: the process itself ends once the server answers.
+        held = server.held()
+        if server.say("release") != "ok":
+            fail("the server did not release its calls")
+        wait_for("the program to end once the server answers", lambda: program.process.poll() is not None,
+                 timeout=CLOSE_LIMIT)
+        passed(f"closing takes the window away in {gone:.1f} s while the server holds {held} call(s), "
+               f"and the program ends once the server answers")
     finally:
         server.close()
         if wine:
