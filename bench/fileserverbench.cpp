@@ -225,7 +225,16 @@ int runBenchmark(const QStringList &arguments)
     printHeader();
     for (size_t f = 0; f < fileSystems.size(); ++f)
         printRow(fileSystems[f].name, results[f]);
-    std::printf("\nthe same, as a multiple of the local disk's:\n");
+    std::printf("\nthe GUI thread's processor time within each longest stall, ms (a stall the thread did not\n"
+                "spend on a core was a wait, or other programs had the cores):\n");
+    std::printf("%-16s | %7s %7s %7s\n", "", "tree", "steps", "play");
+    for (size_t f = 0; f < fileSystems.size(); ++f) {
+        std::printf("%-16s |", qPrintable(fileSystems[f].name));
+        for (const char *key : {"tree_stall_cpu_ms", "steps_stall_cpu_ms", "play_stall_cpu_ms"})
+            std::printf(" %7.1f", results[f].value(QLatin1String(key)));
+        std::printf("\n");
+    }
+    std::printf("\nthe first table as a multiple of the local disk's:\n");
     for (size_t f = 1; f < fileSystems.size(); ++f)
         printRatios(fileSystems[f].name, results[f], results.front());
     std::printf("from start: from the start of the process to the window exposed on the X server and to the tree filled;\n"

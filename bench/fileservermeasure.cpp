@@ -100,6 +100,7 @@ void measureFileServer(const QString &appPath, double startedMs, int clips, int 
     stalls.stop();
     reportResult(QStringLiteral("tree_s"), seconds(startedMs, treeFilled));
     reportResult(QStringLiteral("tree_stall_ms"), stalls.longestMs());
+    reportResult(QStringLiteral("tree_stall_cpu_ms"), stalls.longestOnCoreMs());
     reportResult(QStringLiteral("tree_clips"), tree->topLevelItemCount());
     if (tree->topLevelItemCount() != clips)
         fail("the tree does not hold every clip");
@@ -124,6 +125,7 @@ void measureFileServer(const QString &appPath, double startedMs, int clips, int 
     const double stepsDone = nowMs();
     stalls.stop();
     reportResult(QStringLiteral("steps_stall_ms"), stalls.longestMs());
+    reportResult(QStringLiteral("steps_stall_cpu_ms"), stalls.longestOnCoreMs());
     reportResult(QStringLiteral("steps_behind_s"), seconds(lastPress, stepsDone));
     reportResult(QStringLiteral("steps_frame"), window.state().CurrentFrame);
 
@@ -148,6 +150,7 @@ void measureFileServer(const QString &appPath, double startedMs, int clips, int 
     const int ticks = insight.ticks() - ticksBefore;
     reportResult(QStringLiteral("play_s"), seconds(playPressed, lastFrameShown));
     reportResult(QStringLiteral("play_stall_ms"), stalls.longestMs());
+    reportResult(QStringLiteral("play_stall_cpu_ms"), stalls.longestOnCoreMs());
     reportResult(QStringLiteral("play_frames"), window.state().CurrentFrame - window.state().FirstFrame + 1);
     reportResult(QStringLiteral("play_ready_pct"), ticks > 0 ? 100.0 * (insight.ticksServedAhead() - readyBefore) / ticks : 0);
 }

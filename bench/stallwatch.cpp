@@ -2,7 +2,16 @@
 
 #include "processprobe.h"
 
-#include <algorithm>
+#include <ctime>
+
+namespace {
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+}
 
 StallWatch::StallWatch(QObject *parent)
     : QObject(parent)
@@ -15,7 +24,9 @@ StallWatch::StallWatch(QObject *parent)
 void StallWatch::start()
 {
     m_longest = 0;
+    m_longestOnCore = 0;
     m_last = nowMs();
+    m_lastOnCore = threadCpuMs();
     m_timer.start();
 }
 
@@ -28,6 +39,11 @@ void StallWatch::stop()
 void StallWatch::tick()
 {
     const double now = nowMs();
-    m_longest = std::max(m_longest, now - m_last);
+    const double onCore = threadCpuMs();
+    if (now - m_last > m_longest) {
+        m_longest = now - m_last;
+        m_longestOnCore = onCore - m_lastOnCore;
+    }
     m_last = now;
+    m_lastOnCore = onCore;
 }

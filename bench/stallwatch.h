@@ -12,13 +12,18 @@ public:
 
     void start();
     void stop();
-    // The longest gap between ticks (or from start() to the first tick), in milliseconds.
+    // The longest gap between ticks (or from start() to the first tick), in milliseconds,
+    // and the processor time the thread had in it: a gap it spent on a core is its own work,
+    // one it did not was spent waiting, or kept from a core by other programs.
     double longestMs() const { return m_longest; }
+    double longestOnCoreMs() const { return m_longestOnCore; }
 
 private:
     void tick();
 
     QTimer m_timer;
     double m_last = 0;
+    double m_lastOnCore = 0;
     double m_longest = 0;
+    double m_longestOnCore = 0;
 };
