@@ -1,14 +1,31 @@
 #include "childresults.h"
 
-#include <QCoreApplication>
+#include "framememory.h"
+
+#include <QApplication>
 #include <QProcess>
 
 #include <cstdio>
+#include <cstring>
 
 void reportResult(const QString &key, double value)
 {
     std::printf("RESULT %s %.6g\n", qPrintable(key), value);
     std::fflush(stdout);
+}
+
+int benchmarkMain(int argc, char *argv[], int (*benchmark)(const QStringList &), int (*measure)(const QStringList &))
+{
+    const bool child = argc > 1 && std::strcmp(argv[1], "--child") == 0;
+    if (!child) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        return benchmark(QCoreApplication::arguments());
+    }
+    // The player sets this up before anything else.
+    keepFrameMemory();
+    QApplication app(argc, argv);
+    return measure(QCoreApplication::arguments().mid(2));
 }
 
 QHash<QString, double> runChild(const QStringList &arguments)

@@ -10,6 +10,11 @@
 
 void reportResult(const QString &key, double value);
 
+// The main function of such a benchmark: with "--child" as the first argument, `measure` with
+// the arguments after it, in a process set up as the player's; else `benchmark` with all the
+// arguments, on the offscreen platform (its frames are painted before its X server is there).
+int benchmarkMain(int argc, char *argv[], int (*benchmark)(const QStringList &), int (*measure)(const QStringList &));
+
 // Runs this program again with `arguments`; the figures it reported, or an empty
 // table (with the reason on stderr) when it failed.
 QHash<QString, double> runChild(const QStringList &arguments);

@@ -14,20 +14,16 @@
 #include "benchsetup.h"
 #include "childresults.h"
 #include "framekinds.h"
-#include "framememory.h"
 #include "player.h"
 #include "playmeasure.h"
 #include "processprobe.h"
 #include "xvfbdisplay.h"
 
-#include <QApplication>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 
 namespace {
@@ -143,16 +139,7 @@ int runBenchmark(const QStringList &arguments)
         std::fprintf(stderr, "%s\n", qPrintable(*error));
         return 1;
     }
-    // The children inherit these: the real X window, and nothing that would start an
-    // accessibility bridge beside it.
-    qputenv("DISPLAY", server.display().toLatin1());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
-    qputenv("NO_AT_BRIDGE", "1");
-    const QTemporaryDir runtime; // private to the user, as the platform wants its runtime folder
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-    qunsetenv("QT_SCALE_FACTOR");
-    qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+    server.passToChildren();
 
     QHash<QString, KindResults> results;
     for (const FrameKind &kind : kinds) {
@@ -223,23 +210,18 @@ int runBenchmark(const QStringList &arguments)
     return 0;
 }
 
+// --child <player folder> <decode-ahead 1|0> <plays> <distinct frames>
+int measure(const QStringList &arguments)
+{
+    if (arguments.size() != 4)
+        return 2;
+    measurePlays(arguments[0], arguments[1] == QLatin1String("1"), arguments[2].toInt(), arguments[3].toInt());
+    return 0;
+}
+
 }
 
 int main(int argc, char *argv[])
 {
-    const bool child = argc > 1 && std::strcmp(argv[1], "--child") == 0;
-    if (!child) {
-        // The frames are painted before the X server is there; text needs a platform.
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        QApplication app(argc, argv);
-        return runBenchmark(QCoreApplication::arguments());
-    }
-    // The player sets this up before anything else.
-    keepFrameMemory();
-    QApplication app(argc, argv);
-    const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() != 6)
-        return 2;
-    measurePlays(arguments[2], arguments[3] == QLatin1String("1"), arguments[4].toInt(), arguments[5].toInt());
-    return 0;
+    return benchmarkMain(argc, argv, runBenchmark, measure);
 }

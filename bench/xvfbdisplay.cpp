@@ -10,6 +10,17 @@ XvfbDisplay::~XvfbDisplay()
     }
 }
 
+void XvfbDisplay::passToChildren()
+{
+    qputenv("DISPLAY", m_display.toLatin1());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    qputenv("NO_AT_BRIDGE", "1");
+    qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
+    qunsetenv("QT_SCALE_FACTOR");
+    qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+}
+
 std::optional<QString> XvfbDisplay::start()
 {
     // -displayfd picks a free display number and writes it out once the server accepts

@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <optional>
 
@@ -21,7 +22,12 @@ public:
     // ":<number>", for DISPLAY.
     QString display() const { return m_display; }
 
+    // Makes the processes this one starts from now on use the display through the xcb
+    // platform, with nothing that would start an accessibility bridge beside it.
+    void passToChildren();
+
 private:
     QProcess m_server;
     QString m_display;
+    QTemporaryDir m_runtime; // private to the user, as the platform wants its runtime folder
 };
