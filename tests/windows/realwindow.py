@@ -355,14 +355,19 @@ def real_window(zip_path, work, screen):
 def lay_demo(top, wine):
     """The users' README's way to the demo clips from the zip: tavrel-makedemo --force ."""
     started = time.monotonic()
-    result = subprocess.run([WINE, "cmd", "/c", "tavrel-makedemo.exe --force ."], cwd=top, env=wine.environment,
-                            capture_output=True, text=True, errors="replace")
+    # Its output goes through a file: Wine's background processes, started with it, would
+    # hold a pipe open.
+    output = os.path.join(os.path.dirname(top), "makedemo.log")
+    with open(output, "w") as log:
+        result = subprocess.run([WINE, "cmd", "/c", "tavrel-makedemo.exe --force ."], cwd=top, env=wine.environment,
+                                stdout=log, stderr=subprocess.STDOUT)
     wine.settle()
     took = time.monotonic() - started
     missing = [name for name in DEMO_FILES if not os.path.isfile(os.path.join(top, name))]
     if result.returncode != 0 or missing:
-        fail(f"the zip's tavrel-makedemo --force . ended with {result.returncode}, without {missing}: "
-             f"{result.stdout.strip()} {result.stderr.strip()}")
+        with open(output, errors="replace") as log:
+            fail(f"the zip's tavrel-makedemo --force . ended with {result.returncode}, without {missing}: "
+                 f"{log.read().strip()}")
     passed(f"the zip's tavrel-makedemo lays the demo clips into its save\\ ({took:.0f} s)")
 
 
