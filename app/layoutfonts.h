@@ -2,10 +2,17 @@
 
 #include <QString>
 
-// The font families that the window's layout names.
+// The font families that the window's layout names. On Windows "MS Sans Serif" is a
+// bitmap font with a few fixed sizes, so that at 150 % or 200 % text comes out too small or
+// too large for its boxes; Windows's own dialogs draw it as "Microsoft Sans Serif", its
+// scalable twin with the same widths, and so does the window there.
 inline QString windowFamily()
 {
+#ifdef Q_OS_WIN
+    return QStringLiteral("Microsoft Sans Serif");
+#else
     return QStringLiteral("MS Sans Serif");
+#endif
 }
 
 inline QString playLabelFamily()

@@ -1,5 +1,7 @@
 #include "fileidentity.h"
 
+#include "extendedpath.h"
+
 #include <windows.h>
 
 namespace {
@@ -33,7 +35,8 @@ FileIdentity fileIdentityOf(const BY_HANDLE_FILE_INFORMATION &info)
 
 std::optional<FileIdentity> fileIdentityAt(const QString &path)
 {
-    const auto name = reinterpret_cast<const wchar_t *>(path.utf16());
+    const QString extended = extendedPath(path);
+    const auto name = reinterpret_cast<const wchar_t *>(extended.utf16());
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExW(name, GetFileExInfoStandard, &data) || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return std::nullopt;

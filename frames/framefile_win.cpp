@@ -1,5 +1,7 @@
 #include "framefile.h"
 
+#include "extendedpath.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -37,7 +39,9 @@ FrameFileReader::Result FrameFileReader::read(const QString &path)
 {
     m_size = 0;
     m_identity.reset();
-    const auto name = reinterpret_cast<const wchar_t *>(path.utf16());
+    // The extended form, so that a frame below a path of more than 260 characters opens too.
+    const QString extended = extendedPath(path);
+    const auto name = reinterpret_cast<const wchar_t *>(extended.utf16());
     // Shared for everything, so that a file being written or renamed by another program
     // can still be read; what changes meanwhile shows in its identity.
     const FileHandle file{CreateFileW(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,

@@ -56,6 +56,16 @@ void showSelection(HWND browser)
         TreeView_EnsureVisible(tree, selected);
 }
 
+// The folder an item of the browser stands for; SHGetPathFromIDListW stops at MAX_PATH.
+std::optional<std::wstring> folderOf(PCIDLIST_ABSOLUTE item)
+{
+    std::wstring path(32768, L'\0');
+    if (!SHGetPathFromIDListEx(item, path.data(), DWORD(path.size()), GPFIDL_DEFAULT))
+        return std::nullopt;
+    path.resize(wcslen(path.c_str()));
+    return path;
+}
+
 struct Preselection
 {
     std::wstring folder;
@@ -70,10 +80,10 @@ int CALLBACK browserEvent(HWND browser, UINT event, LPARAM item, LPARAM data)
     if (event == BFFM_INITIALIZED)
         SendMessageW(browser, BFFM_SETSELECTIONW, TRUE, LPARAM(preselection->folder.c_str()));
     // Once the preselected folder is the selection, it is brought into view, once.
-    wchar_t path[MAX_PATH] = {};
-    if (event == BFFM_SELCHANGED && !preselection->shown && item
-        && SHGetPathFromIDListW(reinterpret_cast<PCIDLIST_ABSOLUTE>(item), path)
-        && _wcsicmp(path, preselection->folder.c_str()) == 0) {
+    if (event != BFFM_SELCHANGED || preselection->shown || !item)
+        return 0;
+    const std::optional<std::wstring> selected = folderOf(reinterpret_cast<PCIDLIST_ABSOLUTE>(item));
+    if (selected && _wcsicmp(selected->c_str(), preselection->folder.c_str()) == 0) {
         preselection->shown = true;
         showSelection(browser);
     }
@@ -108,10 +118,9 @@ std::optional<QString> chooseFolderFor(QWidget *owner, const QString &preselect)
     PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&browse);
     if (!chosen)
         return std::nullopt;
-    wchar_t path[MAX_PATH] = {};
-    const bool found = SHGetPathFromIDListW(chosen, path);
+    const std::optional<std::wstring> folder = folderOf(chosen);
     CoTaskMemFree(chosen);
-    if (!found)
+    if (!folder)
         return std::nullopt;
-    return QString::fromWCharArray(path);
+    return QString::fromStdWString(*folder);
 }

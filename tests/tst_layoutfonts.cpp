@@ -20,6 +20,7 @@ private slots:
 
     void faces_data();
     void faces();
+    void scale();
     void groupBoxCaptionsFit_data();
     void groupBoxCaptionsFit();
     void buttonCaptionsFit_data();
@@ -45,23 +46,42 @@ void tst_LayoutFonts::faces_data()
 {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("family");
-    QTest::newRow("window") << "FormMain" << "MS Sans Serif";
-    QTest::newRow("group box") << "GroupBox2" << "MS Sans Serif";
-    QTest::newRow("speed button") << "bPause" << "MS Sans Serif";
-    QTest::newRow("set") << "bSet" << "MS Sans Serif";
-    QTest::newRow("tree") << "TreeView1" << "MS Sans Serif";
-    QTest::newRow("play label") << "LPlay" << "Arial";
+    QTest::addColumn<int>("pixels");
+#ifdef Q_OS_WIN
+    // The bitmap MS Sans Serif's scalable twin, as Windows's own dialogs have it.
+    const QString window = QStringLiteral("Microsoft Sans Serif");
+#else
+    const QString window = QStringLiteral("MS Sans Serif");
+#endif
+    QTest::newRow("window") << "FormMain" << window << 13;
+    QTest::newRow("group box") << "GroupBox2" << window << 16;
+    QTest::newRow("speed button") << "bPause" << window << 13;
+    QTest::newRow("set") << "bSet" << window << 13;
+    QTest::newRow("tree") << "TreeView1" << window << 11;
+    QTest::newRow("play label") << "LPlay" << "Arial" << 27;
 }
 
 void tst_LayoutFonts::faces()
 {
     QFETCH(QString, control);
+    QFETCH(int, pixels);
     QWidget *widget = control == "FormMain" ? m_window.get() : m_window->findChild<QWidget *>(control);
     QVERIFY(widget);
     // The layout keeps its family names; a system without them draws Liberation Sans.
     QTEST(widget->font().family(), "family");
-    const QString drawn = QFontInfo(widget->font()).family();
-    QVERIFY2(drawn == widget->font().family() || drawn == "Liberation Sans", qPrintable(drawn));
+    const QFontInfo drawn(widget->font());
+    QVERIFY2(drawn.family() == widget->font().family() || drawn.family() == "Liberation Sans", qPrintable(drawn.family()));
+    // At the size laid out, whatever the screen's scale: a bitmap face has a few sizes only.
+    QVERIFY2(qAbs(drawn.pixelSize() - pixels) <= 1, qPrintable(QStringLiteral("%1 pixels").arg(drawn.pixelSize())));
+}
+
+// Windows's own scale (the screen's dots per inch), where the test is run at one.
+void tst_LayoutFonts::scale()
+{
+    const QByteArray expected = qgetenv("TAVREL_EXPECTED_SCALE");
+    if (expected.isEmpty())
+        QSKIP("Run at the screen's own scale");
+    QCOMPARE(m_window->devicePixelRatio(), expected.toDouble());
 }
 
 void tst_LayoutFonts::groupBoxCaptionsFit_data()

@@ -9,9 +9,12 @@
 int main(int argc, char *argv[])
 {
     // Drawing text needs a platform plugin, but the tool only paints into pictures and
-    // must run where there is no display, as in a build or a test.
+    // must run where there is no display, as in a build or a test. Windows always has its
+    // desktop, and the program's folder there carries its own platform plugin only.
+#ifndef Q_OS_WIN
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("tavrel-makedemo"));
 

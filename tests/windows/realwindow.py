@@ -1,14 +1,18 @@
 #!/usr/bin/env python3
 """The Windows program as a user gets it, proven under Wine.
 
-Unpacks the portable zip into a fresh Wine prefix, starts its tavrel.exe with the real
+Unpacks the portable zip into a folder whose name is not ASCII, in a fresh Wine prefix,
+starts its tavrel.exe with the real
 windows platform plugin on a private Xvfb and drives it with real XTest key events:
 the window's title, the keypad's 6, 4, 0 and decimal point with Num Lock on and off, a
 frame that is not a JPEG, and the close question answered No, then Yes. What the window
 shows is read from its own record (the logging category tavrel.window, asked for through
 Qt's logging rules) and from the screen's pixels: Wine publishes no
 accessibility tree. Then installs the installer silently, starts the installed program,
-and uninstalls it, checking that a clip in save\\ stays.
+and uninstalls it, checking that the demo clips it laid and a clip of the user's in save\\
+stay. Last, lays the demo clips with the zip's tavrel-makedemo.exe, as its user does, and
+shows the first start in a desktop of Wine's own at Windows's scales of 100 %, 150 % and
+200 %: first-start.png, first-start-150.png and first-start-200.png.
 
 Usage: realwindow.py <zip> <installer> [first-start.png]
 """
@@ -31,6 +35,10 @@ TITLE = "Tavrel - Videoplayer Demo"
 KEYPAD = {"4": 83, "6": 85, "1": 87, "0": 90, "decimal": 91}
 NUM_LOCK = 77
 FRAMES = 41  # picture0.jpg ... picture40.jpg in temp\; picture-1.jpg is text
+# The zip's folder, named as a user outside the ANSI code page might name it.
+PORTABLE = "Programme Ω Läufe"
+# The demo library's clips and a file of each, as tavrel-makedemo lays them.
+DEMO_FILES = [os.path.join("save", "2006", "run3", "picture0.jpg"), os.path.join("save", "2007", "broken", "picture5.jpg")]
 WAIT = 30.0
 
 checks = 0
@@ -65,11 +73,11 @@ def wait_for(what, condition, timeout=WAIT):
 class Screen:
     """A private Xvfb."""
 
-    def __init__(self, work):
+    def __init__(self, work, size="1280x1024"):
         read, write = os.pipe()
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-            pass_fds=[write], stderr=open(os.path.join(work, "xvfb.log"), "w"))
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", f"{size}x24", "-nolisten", "tcp"],
+            pass_fds=[write], stderr=open(os.path.join(work, f"xvfb-{size}.log"), "w"))
         os.close(write)
         number = b""
         while not number.endswith(b"\n"):
@@ -129,9 +137,12 @@ class Screen:
             rows.append(bytes(row))
         return width, height, rows
 
-    def share_of(self, colour, tolerance=12):
-        """The share of the screen, sampled every 4th pixel, within `tolerance` of `colour`."""
+    def share_of(self, colour, tolerance=12, size=None):
+        """The share of the screen, or of its top left `size` (width, height), sampled every 4th
+        pixel, within `tolerance` of `colour`."""
         width, height, rows = self.grab()
+        if size:
+            width, height = size
         near = total = 0
         for y in range(0, height, 4):
             row = rows[y]
@@ -164,12 +175,13 @@ class Screen:
 class Wine:
     """A fresh prefix of the test's own, each window a window of the X server."""
 
-    def __init__(self, work, screen):
-        self.prefix = os.path.join(work, "prefix")
+    def __init__(self, work, screen, dpi=96):
+        self.prefix = os.path.join(work, "prefix" if dpi == 96 else f"prefix-dpi{dpi}")
         self.screen = screen
         self.environment = {**os.environ, "WINEPREFIX": self.prefix, "DISPLAY": screen.display,
                             "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d", "WINEDEBUG": "-all"}
-        subprocess.run([os.path.join(SOURCE, "cmake", "wine-prefix"), self.prefix], env=self.environment, check=True)
+        subprocess.run([os.path.join(SOURCE, "cmake", "wine-prefix"), "--dpi", str(dpi), self.prefix],
+                       env=self.environment, check=True)
         self.user = os.environ.get("USER") or "root"
         self.local = os.path.join(self.prefix, "drive_c", "users", self.user, "AppData", "Local")
 
@@ -287,7 +299,7 @@ def drive_keys(program, screen, numlock, names):
 
 def real_window(zip_path, work, screen):
     wine = Wine(work, screen)
-    folder = os.path.join(work, "portable")
+    folder = os.path.join(work, PORTABLE)
     with zipfile.ZipFile(zip_path) as archive:
         archive.extractall(folder)
     top = os.path.join(folder, os.listdir(folder)[0])
@@ -298,7 +310,7 @@ def real_window(zip_path, work, screen):
     title = screen.run("xdotool", "getwindowname", window)
     if title != TITLE:
         fail(f'the title is "{title}"')
-    passed(f'the window is titled "{title}"')
+    passed(f'the window is titled "{title}", started from a folder named {PORTABLE!r}')
     wait_for("the black display", lambda: screen.share_of((0, 0, 0), 4) > 0.15)
     program.current = 0
 
@@ -340,19 +352,50 @@ def real_window(zip_path, work, screen):
     return wine
 
 
-def first_start(top, wine, screen, path):
-    """What a user sees on the first start, in a desktop of Wine's own, which frames windows
-    as Windows does (on the bare X server they have no frame)."""
-    size = (1100, 800)
-    desktop = subprocess.Popen([WINE, "explorer", f"/desktop=Tavrel,{size[0]}x{size[1]}", os.path.join(top, "tavrel.exe")],
-                               env=wine.environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    # The window's light grey face, then a moment for the rest of it.
-    wait_for("the program in Wine's desktop", lambda: screen.share_of((240, 240, 240), 12) > 0.15)
-    time.sleep(2)
-    screen.save_png(path, size)
-    subprocess.run(["/usr/lib/wine/wineserver", "-k"], env=wine.environment)
-    desktop.wait()
-    print(f"first start: {path}", flush=True)
+def lay_demo(top, wine):
+    """The users' README's way to the demo clips from the zip: tavrel-makedemo --force ."""
+    started = time.monotonic()
+    # Its output goes through a file: Wine's background processes, started with it, would
+    # hold a pipe open.
+    output = os.path.join(os.path.dirname(top), "makedemo.log")
+    with open(output, "w") as log:
+        result = subprocess.run([WINE, "cmd", "/c", "tavrel-makedemo.exe --force ."], cwd=top, env=wine.environment,
+                                stdout=log, stderr=subprocess.STDOUT)
+    wine.settle()
+    took = time.monotonic() - started
+    missing = [name for name in DEMO_FILES if not os.path.isfile(os.path.join(top, name))]
+    if result.returncode != 0 or missing:
+        with open(output, errors="replace") as log:
+            fail(f"the zip's tavrel-makedemo --force . ended with {result.returncode}, without {missing}: "
+                 f"{log.read().strip()}")
+    passed(f"the zip's tavrel-makedemo lays the demo clips into its save\\ ({took:.0f} s)")
+
+
+def first_start(top, work, path):
+    """What a user sees on the first start with the demo clips laid, in a desktop of Wine's own,
+    which frames windows as Windows does (on the bare X server they have no frame), at
+    Windows's scales of 100 %, 150 % and 200 %."""
+    screen = Screen(work, "2560x1600")
+    try:
+        for scale in (100, 150, 200):
+            wine = Wine(work, screen, dpi=96 * scale // 100)
+            if scale == 100:
+                lay_demo(top, wine)
+            size = (1100 * scale // 100, 800 * scale // 100)
+            shot = path if scale == 100 else re.sub(r"(\.png)?$", f"-{scale}.png", path, count=1)
+            desktop = subprocess.Popen([WINE, "explorer", f"/desktop=Tavrel,{size[0]}x{size[1]}",
+                                        os.path.join(top, "tavrel.exe")],
+                                       env=wine.environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            # The window's light grey face, then a moment for the rest of it.
+            wait_for(f"the program in Wine's desktop at {scale} %",
+                     lambda: screen.share_of((240, 240, 240), 12, size) > 0.15)
+            time.sleep(2)
+            screen.save_png(shot, size)
+            subprocess.run(["/usr/lib/wine/wineserver", "-k"], env=wine.environment)
+            desktop.wait()
+            print(f"first start at {scale} %: {shot}", flush=True)
+    finally:
+        screen.stop()
 
 
 def installer(installer_path, work, wine, screen):
@@ -366,10 +409,15 @@ def installer(installer_path, work, wine, screen):
     shortcut = os.path.join(programs, "Tavrel.lnk")
     if not os.path.isfile(shortcut):
         fail(f"no Start-menu shortcut {shortcut}")
-    for needed in ("save", "temp", os.path.join("platforms", "qwindows.dll"), "Uninstall.exe"):
+    for needed in ["save", "temp", os.path.join("platforms", "qwindows.dll"), "Uninstall.exe", "tavrel-makedemo.exe",
+                   *DEMO_FILES]:
         if not os.path.exists(os.path.join(folder, needed)):
             fail(f"the install has no {needed}")
-    passed("the installer installs for the user without asking: the program, save\\, temp\\ and a Start-menu shortcut")
+    if os.listdir(os.path.join(folder, "temp")):
+        fail(f"the install's temp\\ holds {os.listdir(os.path.join(folder, 'temp'))}")
+    demo = sum(len(files) for _, _, files in os.walk(os.path.join(folder, "save")))
+    passed(f"the installer installs for the user without asking: the program, the {demo} files of the demo clips "
+           "in save\\, an empty temp\\ and a Start-menu shortcut")
 
     program = Program(wine, exe, work, "installed")
     program.main_window()
@@ -383,13 +431,16 @@ def installer(installer_path, work, wine, screen):
     wine.run(os.path.join(folder, "Uninstall.exe"), "/S")
     wait_for("the uninstaller to remove the program", lambda: not os.path.exists(exe))
     left = sorted(os.path.relpath(os.path.join(d, f), folder) for d, _, files in os.walk(folder) for f in files)
-    if any(not name.startswith(os.path.join("save", "run1")) for name in left):
-        fail(f"the uninstaller left {left}")
-    if len(left) != FRAMES + 1:
-        fail(f"the uninstaller did not leave the clip alone: {left}")
+    if any(not name.startswith("save" + os.sep) for name in left):
+        fail(f"the uninstaller left {[name for name in left if not name.startswith('save' + os.sep)]}")
+    user = [name for name in left if name.startswith(os.path.join("save", "run1"))]
+    if len(user) != FRAMES + 1 or len(left) != demo + len(user):
+        fail(f"the uninstaller did not leave the clips alone: {len(user)} of the user's, {len(left) - len(user)} "
+             f"of the demo's {demo}")
     if os.path.exists(programs):
         fail("the uninstaller left the Start-menu shortcut")
-    passed(f"the uninstaller removes the program and the shortcut, and keeps the {len(left)} files of the clip in save\\")
+    passed(f"the uninstaller removes the program and the shortcut, and keeps the {len(left)} files of the clips in "
+           "save\\, the demo's and the user's")
 
 
 def main():
@@ -404,10 +455,13 @@ def main():
         wine = real_window(zip_path, work, screen)
         installer(installer_path, work, wine, screen)
         if screenshot:
-            first_start(os.path.join(work, "portable", os.listdir(os.path.join(work, "portable"))[0]), wine, screen,
-                        screenshot)
+            # Its Wine stays with the screen it was started on.
+            subprocess.run(["/usr/lib/wine/wineserver", "-k"], env=wine.environment)
+            first_start(os.path.join(work, PORTABLE, os.listdir(os.path.join(work, PORTABLE))[0]), work, screenshot)
     finally:
-        subprocess.run(["/usr/lib/wine/wineserver", "-k"], env={**os.environ, "WINEPREFIX": os.path.join(work, "prefix")})
+        for prefix in os.listdir(work):
+            if prefix.startswith("prefix") and not prefix.endswith(".lock"):
+                subprocess.run(["/usr/lib/wine/wineserver", "-k"], env={**os.environ, "WINEPREFIX": os.path.join(work, prefix)})
         screen.stop()
     shutil.rmtree(work, ignore_errors=True)
     print(f"all {checks} checks passed")
