@@ -10,9 +10,10 @@ constexpr size_t SparePictures = 2;
 }
 
 DecodeAhead::DecodeAhead(int workers, bool ahead)
-    : m_ahead(ahead)
+    : m_workers(std::max(workers, 1))
+    , m_ahead(ahead)
 {
-    m_threads.start(std::max(workers, 1), [shared = m_shared] { work(shared); });
+    m_threads.start(m_workers, [shared = m_shared] { work(shared); });
 }
 
 DecodeAhead::~DecodeAhead()

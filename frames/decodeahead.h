@@ -35,7 +35,9 @@ public:
     DecodeAhead(const DecodeAhead &) = delete;
     DecodeAhead &operator=(const DecodeAhead &) = delete;
 
-    int workers() const { return m_threads.count(); }
+    // The workers it was made with, which frames wanted ahead keep busy; those started for
+    // frames asked for while all were busy come on top.
+    int workers() const { return m_workers; }
     bool preparesAhead() const { return m_ahead; }
 
     // The frame files wanted next for a display of `cover` device pixels, in the order
@@ -104,6 +106,7 @@ private:
     static constexpr int MostWorkers = 16;
 
     std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
+    int m_workers;
     bool m_ahead;
     WorkerThreads m_threads;
 };
