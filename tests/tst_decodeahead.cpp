@@ -353,6 +353,7 @@ void tst_DecodeAhead::nothingPreparedForAnOldPosition_data()
         << Intervention([](PlayerProbe &probe, const QString &) {
                probe.player().pause();
                probe.player().play();
+               probe.timer()->stop(); // the ticks are given by hand
            })
         << 1 << 1 << display << true;
     QTest::newRow("display resized")
@@ -491,7 +492,11 @@ void tst_DecodeAhead::noJobForAnOldPosition_data()
         for (int i = 0; i < 5; ++i)
             probe.player().next();
     };
-    const auto playing = [](PlayerProbe &probe) { probe.player().play(); };
+    const auto playing = [](PlayerProbe &probe) {
+        probe.player().play();
+        // Ticks of the timer while the answers are waited for would move the position on.
+        probe.timer()->stop();
+    };
     const QString clip = QStringLiteral("clip");
     const QString other = QStringLiteral("other");
     QTest::newRow("stepping: the next frame") << Intervention([=](PlayerProbe &probe, const QString &) { stepTo5(probe); })
