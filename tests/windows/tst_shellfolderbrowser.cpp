@@ -1,5 +1,6 @@
 #include "mainform.h"
 #include "player.h"
+#include "libraryloader.h"
 #include "shownwindow.h"
 #include "testframes.h"
 
@@ -165,7 +166,13 @@ private slots:
 private:
     QString save() const { return m_window.filePath(QStringLiteral("save")); }
     QString native(const QString &folder) const { return QDir::toNativeSeparators(folder) + QDir::separator(); }
-    void load() { m_window->findChild<QAction *>(QStringLiteral("Load1"))->trigger(); }
+    // File > Load, until its browser has come and gone: the browser opens once the folder to
+    // preselect has been looked for, and that answer is done with once the browser has closed.
+    void load()
+    {
+        m_window->findChild<QAction *>(QStringLiteral("Load1"))->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->library()->idle(), 60000);
+    }
 
     ShownWindow m_window;
 };
@@ -257,6 +264,7 @@ void tst_ShellFolderBrowser::answers()
     }
     QVERIFY2(missed.isEmpty(), qPrintable(QStringLiteral("in %1 openings the browser never selected %2").arg(Openings).arg(missed)));
     QCOMPARE(m_window->state().VideoPath, native(m_window.filePath(videoPath)));
+    QVERIFY(m_window.settle());
     if (videoPath.endsWith(QLatin1String("run3")))
         QVERIFY(TestFrames::shows(m_window.display(), 0));
 }

@@ -2,6 +2,7 @@
 #include "frameview.h"
 #include "mainform.h"
 #include "messagetexts.h"
+#include "shownwindow.h"
 #include "testframes.h"
 #include "testlibrary.h"
 
@@ -89,12 +90,13 @@ void tst_WindowsPaths::clipOpensStepsAndPlays()
     auto window = std::make_unique<TFormMain>(QDir::toNativeSeparators(appPath) + QDir::separator());
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(ShownWindow::settled(window.get()));
     auto *tree = window->findChild<QTreeWidget *>(QStringLiteral("TreeView1"));
     QTreeWidgetItem *item = TestLibrary::findItem(*tree, clip);
     QVERIFY2(item, qPrintable(clip));
     tree->setCurrentItem(item);
     window->TreeView1Click();
-    QCOMPARE(window->state().VideoPath, QDir::toNativeSeparators(clipFolder) + QDir::separator());
+    QTRY_COMPARE(window->state().VideoPath, QDir::toNativeSeparators(clipFolder) + QDir::separator());
     const auto shown = [&window] { return window->findChild<FrameView *>(QStringLiteral("Image1"))->picture(); };
     QTRY_VERIFY(TestFrames::shows(shown(), 0));
 
@@ -105,16 +107,18 @@ void tst_WindowsPaths::clipOpensStepsAndPlays()
     QTest::keyClick(window.get(), Qt::Key_0, Qt::KeypadModifier);
     QTRY_VERIFY(window->state().CurrentFrame >= 5);
     window->bPauseClick();
+    QVERIFY(ShownWindow::settled(window.get()));
     const int paused = window->state().CurrentFrame;
     QVERIFY(paused < bad);
     QTRY_VERIFY2(TestFrames::shows(shown(), paused), qPrintable(QStringLiteral("frame %1").arg(paused)));
 
     while (window->state().CurrentFrame < bad - 1)
         window->bRightClick();
+    QVERIFY(ShownWindow::settled(window.get()));
     QVERIFY(!QApplication::activeModalWidget());
     QTest::keyClick(window.get(), Qt::Key_6, Qt::KeypadModifier);
+    QTRY_VERIFY(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()));
     auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-    QVERIFY(box);
     const QString file = QDir::toNativeSeparators(clipFolder) + QStringLiteral("\\picture%1.jpg").arg(bad);
     QCOMPARE(box->text().remove(QChar(0x200b)), errorBoxText(file + QStringLiteral(": Not a JPEG file: starts with 0x6e 0x6f")));
     box->button(QMessageBox::Ok)->click();
