@@ -379,7 +379,8 @@ void tst_LibraryClicks::glyphsByLevelAndSelection()
     // The selection shows only while the tree has the focus; the glyph stays.
     const QColor highlight = tree()->palette().color(QPalette::Active, QPalette::Highlight);
     const QRect selectedRow = tree()->visualItemRect(item("2006"));
-    QVERIFY(pixelsOf(shot, selectedRow, highlight) > 100);
+    // Under Wine the window may be active again only a moment after the click's answers.
+    QTRY_VERIFY(pixelsOf(treeShot(), selectedRow, highlight) > 100);
     child<QPushButton>("bSet")->setFocus();
     QTRY_VERIFY(!tree()->hasFocus());
     shot = treeShot();
