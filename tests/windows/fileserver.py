@@ -19,7 +19,7 @@ import time
 import zipfile
 
 import realwindow
-from realwindow import KEYPAD, Program, Screen, Wine, fail, passed, wait_for, write_frames
+from realwindow import KEYPAD, NUM_LOCK, Program, Screen, Wine, fail, passed, wait_for, write_frames
 
 # Closing must not wait for the server; this is far beyond what closing takes, and far
 # short of a server that never answers.
@@ -85,6 +85,10 @@ def stopped_server(zip_path, slowfs, work, screen):
         os.symlink(mount_point, drive)
         program = DriveProgram(wine, f"S:\\{top}\\tavrel.exe", work, "share")
         program.main_window()
+        # The keypad's digits, as the window's record names them, come with Num Lock on.
+        if not screen.numlock_on():
+            screen.key(NUM_LOCK)
+            wait_for("Num Lock on", screen.numlock_on)
         program.focus()
         screen.key(KEYPAD["6"])
         program.expect("keypad: 6", "Show: 1", "Play: 2")

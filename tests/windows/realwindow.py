@@ -197,7 +197,9 @@ class Wine:
         error. Wine hands no variable named QT_... to a Windows program, so cmd sets them."""
         windows_program = "Z:" + os.path.abspath(program).replace("/", "\\")
         settings = "set QT_LOGGING_RULES=tavrel.window.info=true&& set QT_FORCE_STDERR_LOGGING=1&& "
-        return subprocess.Popen([WINE, "cmd", "/c", settings + windows_program], env=self.environment,
+        # From its own folder: cd takes a folder with spaces as it stands, a command does not.
+        folder, name = windows_program.rsplit("\\", 1)
+        return subprocess.Popen([WINE, "cmd", "/c", f"{settings}cd /d {folder}&& {name}"], env=self.environment,
                                 stdout=log, stderr=subprocess.STDOUT)
 
 
