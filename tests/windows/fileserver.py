@@ -54,19 +54,6 @@ class Server:
                 self.process.wait()
 
 
-class DriveProgram(Program):
-    """tavrel.exe started from a Windows path of its own (a drive letter)."""
-
-    def __init__(self, wine, windows_exe, work, name):
-        self.log_path = os.path.join(work, f"{name}.log")
-        self.log = open(self.log_path, "w")
-        settings = "set QT_LOGGING_RULES=tavrel.window.info=true&& set QT_FORCE_STDERR_LOGGING=1&& "
-        self.process = subprocess.Popen([realwindow.WINE, "cmd", "/c", settings + windows_exe], env=wine.environment,
-                                        stdout=self.log, stderr=subprocess.STDOUT)
-        self.screen = wine.screen
-        self.seen = 0
-
-
 def stopped_server(zip_path, slowfs, work, screen):
     served = os.path.join(work, "served")
     with zipfile.ZipFile(zip_path) as archive:
@@ -83,7 +70,7 @@ def stopped_server(zip_path, slowfs, work, screen):
         if os.path.lexists(drive):
             os.remove(drive)
         os.symlink(mount_point, drive)
-        program = DriveProgram(wine, f"S:\\{top}\\tavrel.exe", work, "share")
+        program = Program(wine, f"S:\\{top}\\tavrel.exe", work, "share")
         program.main_window()
         # The keypad's digits, as the window's record names them, come with Num Lock on.
         if not screen.numlock_on():

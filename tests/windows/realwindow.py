@@ -201,9 +201,11 @@ class Wine:
         subprocess.run(["/usr/lib/wine/wineserver", "-w"], env=self.environment)
 
     def start(self, program, log):
-        """Starts `program` with the window's record switched on and written to its standard
-        error. Wine hands no variable named QT_... to a Windows program, so cmd sets them."""
-        windows_program = "Z:" + os.path.abspath(program).replace("/", "\\")
+        """Starts `program` (a path of this machine's, or a Windows path such as S:\\...) with the
+        window's record switched on and written to its standard error. Wine hands no variable
+        named QT_... to a Windows program, so cmd sets them."""
+        windows_program = program if re.match(r"[A-Za-z]:\\", program) else \
+            "Z:" + os.path.abspath(program).replace("/", "\\")
         settings = "set QT_LOGGING_RULES=tavrel.window.info=true&& set QT_FORCE_STDERR_LOGGING=1&& "
         # From its own folder: cd takes a folder with spaces as it stands, a command does not.
         folder, name = windows_program.rsplit("\\", 1)
