@@ -18,14 +18,11 @@ DecodeAhead::DecodeAhead(int workers, bool ahead)
 
 DecodeAhead::~DecodeAhead()
 {
-    {
-        const std::lock_guard lock(m_shared->mutex);
+    // A worker finishes the frame it is on first, unless the file system keeps it.
+    m_threads.stop(m_shared->mutex, m_shared->workArrived, [this] {
         m_shared->stopping = true;
         m_shared->fetches.clear();
-    }
-    m_shared->workArrived.notify_all();
-    // A worker finishes the frame it is on first, unless the file system keeps it.
-    m_threads.finish(WorkerThreads::Patience);
+    });
 }
 
 void DecodeAhead::want(const std::vector<QString> &paths, QSize cover)

@@ -11,13 +11,10 @@ FileWorker::FileWorker()
 
 FileWorker::~FileWorker()
 {
-    {
-        const std::lock_guard lock(m_shared->mutex);
+    m_threads.stop(m_shared->mutex, m_shared->arrived, [this] {
         m_shared->stopping = true;
         m_shared->tasks.clear();
-    }
-    m_shared->arrived.notify_all();
-    m_threads.finish(WorkerThreads::Patience);
+    });
 }
 
 void FileWorker::post(Task task)

@@ -21,6 +21,17 @@ void WorkerThreads::start(int count, const std::function<void()> &work)
     }
 }
 
+void WorkerThreads::stop(std::mutex &mutex, std::condition_variable &wake,
+                         const std::function<void()> &tell)
+{
+    {
+        const std::lock_guard lock(mutex);
+        tell();
+    }
+    wake.notify_all();
+    finish(Patience);
+}
+
 void WorkerThreads::finish(std::chrono::milliseconds patience)
 {
     if (m_threads.empty())

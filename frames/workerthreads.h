@@ -24,14 +24,18 @@ public:
     void start(int count, const std::function<void()> &work);
     int count() const { return int(m_threads.size()); }
 
-    // After the work has been told to end: waits up to `patience` for every thread to end,
-    // and lets go of those that have not.
-    void finish(std::chrono::milliseconds patience);
+    // Tells the work to end (`tell`, run while `mutex` is held), wakes the threads waiting
+    // on `wake` for more, and finishes with the usual patience.
+    void stop(std::mutex &mutex, std::condition_variable &wake, const std::function<void()> &tell);
 
     // How long a closing program waits for a thread that is on a frame or a folder.
     static constexpr std::chrono::milliseconds Patience{250};
 
 private:
+    // After the work has been told to end: waits up to `patience` for every thread to end,
+    // and lets go of those that have not.
+    void finish(std::chrono::milliseconds patience);
+
     struct Running
     {
         std::mutex mutex;

@@ -20,16 +20,9 @@ bool LibraryLoader::idle() const
     return m_waits->idle();
 }
 
-quint64 LibraryLoader::beginWait(const QString &path)
-{
-    const quint64 call = ++m_calls;
-    m_waits->begin(call, path);
-    return call;
-}
-
 void LibraryLoader::readTree(const QString &folder)
 {
-    const quint64 call = beginWait(folder);
+    const quint64 call = m_waits->begin(folder);
     m_worker->run(
         [folder] { return readLibraryFolders(folder); },
         [this, call](const QList<LibraryFolder> &folders) {
@@ -40,7 +33,7 @@ void LibraryLoader::readTree(const QString &folder)
 
 void LibraryLoader::findFolder(const QString &folder)
 {
-    const quint64 call = beginWait(folder);
+    const quint64 call = m_waits->begin(folder);
     m_worker->run(
         [folder] { return folderToPreselect(folder); },
         [this, call](const QString &found) {

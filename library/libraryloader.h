@@ -38,9 +38,6 @@ signals:
     void allAnswered();
 
 private:
-    quint64 beginWait(const QString &path);
-
     WaitWatch *m_waits;
     std::unique_ptr<FileWorker> m_worker;
-    quint64 m_calls = 0;
 };

@@ -105,12 +105,12 @@ void Player::OpenVideo(const QString &folder)
     // The frame is asked for once the folder is counted, but it shows the position of now.
     const quint64 open = ++m_opens;
     const quint64 load = m_lastMove = nextLoad();
-    const quint64 call = beginWait(folder);
+    const quint64 call = m_waits->begin(folder);
     m_files->run(
         [folder] { return recordCountFromFileNames(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)); },
         [this, call, open, load](qint32 count) {
             listingArrived(open, load, count);
-            endWait(call);
+            m_waits->end(call);
         });
 }
 
@@ -126,7 +126,7 @@ void Player::listingArrived(quint64 open, quint64 load, qint32 recordCount)
 
 void Player::openVideoWithFrameZero(const QString &folder)
 {
-    const quint64 call = beginWait(FramePath(folder, 0));
+    const quint64 call = m_waits->begin(FramePath(folder, 0));
     // The folder clicked last is the one opened, whichever answer comes first.
     const quint64 click = ++m_clicks;
     m_files->run(
@@ -134,7 +134,7 @@ void Player::openVideoWithFrameZero(const QString &folder)
         [this, call, click, folder](bool there) {
             if (there && click == m_clicks)
                 OpenVideo(folder);
-            endWait(call);
+            m_waits->end(call);
         });
 }
 
@@ -157,26 +157,14 @@ quint64 Player::nextLoad()
     return ++m_loads;
 }
 
-quint64 Player::beginWait(const QString &path)
-{
-    const quint64 call = ++m_calls;
-    m_waits->begin(call, path);
-    return call;
-}
-
-void Player::endWait(quint64 call)
-{
-    m_waits->end(call);
-}
-
 void Player::askForFrame(quint64 load, Load kind, const QString &path)
 {
-    const quint64 call = beginWait(path);
+    const quint64 call = m_waits->begin(path);
     m_ahead->fetch(path, m_cover, [this, call, load, kind](PreparedFrame frame, bool servedAhead) {
         // On a worker thread: the answer is handed to the player's own.
         m_answers->post([this, call, load, kind, frame = std::move(frame), servedAhead]() mutable {
             frameArrived(load, kind, std::move(frame), servedAhead);
-            endWait(call);
+            m_waits->end(call);
         });
     });
     // The workers go on while the frame is shown, or its box is open.

@@ -130,9 +130,6 @@ private:
     // Puts a loaded frame on show unless a newer one is; false when it failed.
     bool showFrame(quint64 load, PreparedFrame &frame);
     void listingArrived(quint64 open, quint64 load, qint32 recordCount);
-    // A worker's answer that must reach this thread; `call` numbers the wait.
-    quint64 beginWait(const QString &path);
-    void endWait(quint64 call);
     // Tells the workers which frames come next from here.
     void prepareAhead();
     std::vector<QString> framesAhead() const;
@@ -149,7 +146,6 @@ private:
     quint64 m_lastShown = 0;  // the load whose picture is on show
     quint64 m_opens = 0;      // OpenVideo calls so far: a listing for an older one is dropped
     quint64 m_clicks = 0;     // folders asked to be opened once frame 0 is found there
-    quint64 m_calls = 0;      // calls handed to workers so far
     std::optional<DueTick> m_dueTick;
     // Ticks that moved to a frame, and those of them that found it prepared ahead.
     int m_ticks = 0;

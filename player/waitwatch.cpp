@@ -16,13 +16,15 @@ WaitWatch::WaitWatch(QObject *parent)
     connect(m_look, &QTimer::timeout, this, &WaitWatch::look);
 }
 
-void WaitWatch::begin(quint64 call, const QString &path)
+quint64 WaitWatch::begin(const QString &path)
 {
+    const quint64 call = ++m_calls;
     Wait &wait = m_waiting[call];
     wait.path = QDir::toNativeSeparators(path);
     wait.since.start();
     if (!m_look->isActive())
         m_look->start(Patience);
+    return call;
 }
 
 void WaitWatch::end(quint64 call)

@@ -20,8 +20,9 @@ class WaitWatch : public QObject
 public:
     explicit WaitWatch(QObject *parent = nullptr);
 
-    // A call that waits for `path` (a frame file or a folder) has been handed to a worker.
-    void begin(quint64 call, const QString &path);
+    // A call that waits for `path` (a frame file or a folder) is being handed to a worker;
+    // the number names the wait to end().
+    quint64 begin(const QString &path);
     // Its answer has come.
     void end(quint64 call);
 
@@ -46,6 +47,7 @@ private:
     void look();
 
     std::map<quint64, Wait> m_waiting; // by call, so the first is the oldest
+    quint64 m_calls = 0;               // waits begun so far
     QTimer *m_look;
     QString m_said;
 };
