@@ -71,12 +71,14 @@ def wait_for(what, condition, timeout=WAIT):
 
 
 class Screen:
-    """A private Xvfb."""
+    """A private Xvfb. It is kept as it is when its last client goes (-noreset): the screenshots
+    end each Wine in turn, and a server that starts over then refuses a grab for a moment."""
 
     def __init__(self, work, size="1280x1024"):
         read, write = os.pipe()
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", f"{size}x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write), "-noreset", "-screen", "0", f"{size}x24", "-nolisten",
+             "tcp"],
             pass_fds=[write], stderr=open(os.path.join(work, f"xvfb-{size}.log"), "w"))
         os.close(write)
         number = b""
@@ -117,7 +119,7 @@ class Screen:
 
     def grab(self):
         """The whole screen as (width, height, rows of RGB bytes)."""
-        # A server that has just started may not answer the first grab.
+        # Should the server still refuse a grab for a moment, it is tried again.
         for attempt in range(5):
             result = subprocess.run(["xwd", "-root", "-silent"], env={**os.environ, "DISPLAY": self.display},
                                     capture_output=True)
