@@ -1,0 +1,1 @@
+// Compiled only to make the tests' precompiled header (tavrel_testheaders in tests/).
