@@ -119,16 +119,8 @@ class Screen:
 
     def grab(self):
         """The whole screen as (width, height, rows of RGB bytes)."""
-        # Should the server still refuse a grab for a moment, it is tried again.
-        for attempt in range(5):
-            result = subprocess.run(["xwd", "-root", "-silent"], env={**os.environ, "DISPLAY": self.display},
-                                    capture_output=True)
-            if result.returncode == 0:
-                break
-            time.sleep(0.5)
-        else:
-            fail(f"xwd could not grab the screen: {result.stderr.decode(errors='replace').strip()}")
-        data = result.stdout
+        data = subprocess.run(["xwd", "-root", "-silent"], env={**os.environ, "DISPLAY": self.display},
+                              capture_output=True, check=True).stdout
         fields = struct.unpack(">25I", data[:100])
         header_size, width, height = fields[0], fields[4], fields[5]
         bits_per_pixel, bytes_per_line, colours = fields[11], fields[12], fields[19]
