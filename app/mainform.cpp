@@ -7,6 +7,7 @@
 #include "keypreview.h"
 #include "libraryloader.h"
 #include "librarytree.h"
+#include "librarytreefiller.h"
 #include "messagetexts.h"
 #include "player.h"
 #include "sessionendquestion.h"
@@ -92,7 +93,8 @@ void TFormMain::connectPlayer()
     connect(m_player, &Player::frameReady, Image1, &FrameView::showFrame);
     connect(m_player, &Player::failed, this, &TFormMain::showError);
     connect(Image1, &FrameView::coverSizeChanged, m_player, &Player::setCoverSize);
-    connect(m_library, &LibraryLoader::treeRead, this, [this](const QList<LibraryFolder> &folders) { fillLibraryTree(TreeView1, folders); });
+    new LibraryTreeFiller(m_library, TreeView1);
+    connect(m_library, &LibraryLoader::treeRead, this, [](int folders) { qCInfo(lcWindow).noquote() << "library read:" << folders << "folders"; });
     connect(m_library, &LibraryLoader::folderFound, this, &TFormMain::chooseVideoFolder);
     connect(m_player, &Player::waitingFor, this, [this](const QString &path) {
         m_playerWaitsFor = path;
@@ -140,7 +142,8 @@ void TFormMain::FormShow()
     m_player->setCoverSize(Image1->coverSize());
     m_player->ResetPlayer();
     TreeView1->clear();
-    // The tree fills in when the library has been read; a click before finds it empty.
+    // The tree fills in a level at a time as the library is read; a row on show can be
+    // clicked while the rows below it are still on their way.
     m_library->readTree(libraryFolder(state().AppPath));
 }
 

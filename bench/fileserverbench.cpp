@@ -1,7 +1,7 @@
 // Meets the program as a user whose library lies on a team's file server: the main window
 // in a real X window (its own Xvfb, the xcb platform, no accessibility bus) on a library of
 // 400 clip folders, once on the local disk and once each on tavrel-slowfs, a FUSE file
-// server, at 0, 2 and 10 ms per operation, each in a process of its own, one after the
+// server, at 0, 2, 10 and 25 ms per operation, each in a process of its own, one after the
 // other in one run. Prints per file system the time from the start of the process to the
 // window on screen and to the tree filled; the longest time the window did not answer
 // while the tree was read, during 20 quick steps of keypad 6 and during a play of 500
@@ -37,11 +37,18 @@ namespace {
 constexpr int Steps = 20;
 constexpr int Distinct = 50;
 
-// The targets the window is held to.
-constexpr int SlowestDelayMs = 10;
+// The targets the window is held to: on screen at once and answering throughout; at 10 ms
+// per operation the first rows soon after the window and the whole library in seconds; at
+// 10 and at 25 ms per operation a play nearly as long as on the local disk, hardly a tick late.
+constexpr int TargetDelayMs = 10;
+constexpr int FarDelayMs = 25;
 constexpr double WindowOnScreenSeconds = 1.5;
+constexpr double FirstRowsAfterWindowSeconds = 0.5;
+constexpr double WholeLibrarySeconds = 6;
 constexpr double AnswersWithinMs = 100;
 constexpr double InTimeTolerance = 0.005;
+constexpr double FarPlaySeconds = 20.3;
+constexpr int MostLateTicks = 5;
 
 struct Settings
 {
@@ -120,24 +127,36 @@ struct Column
 // The figures in the order of the table's columns.
 const std::vector<Column> &columns()
 {
-    static const std::vector<Column> all{{"exposed_s", "%7.2f"},      {"tree_s", "%7.2f"},     {"tree_stall_ms", "%7.0f"},
-                                         {"steps_stall_ms", "%7.0f"}, {"play_stall_ms", "%7.0f"}, {"steps_behind_s", "%7.2f"},
-                                         {"play_s", "%8.2f"},         {"play_frames", "%6.0f"}, {"play_ready_pct", "%5.1f%%"}};
+    static const std::vector<Column> all{{"exposed_s", "%7.2f"},      {"first_rows_s", "%7.2f"},   {"tree_s", "%7.2f"},
+                                         {"tree_stall_ms", "%7.0f"},  {"steps_stall_ms", "%7.0f"}, {"play_stall_ms", "%7.0f"},
+                                         {"steps_behind_s", "%7.2f"}, {"play_s", "%8.2f"},         {"play_frames", "%6.0f"},
+                                         {"late_ticks", "%5.0f"},     {"play_ready_pct", "%5.1f%%"}};
     return all;
+}
+
+// Where the table's groups of columns begin, and how wide each column is.
+bool groupStarts(size_t column)
+{
+    return column == 3 || column == 6 || column == 7;
+}
+
+int widthOf(size_t column)
+{
+    return column == 7 ? 8 : column >= 8 ? 6 : 7;
 }
 
 void printHeader()
 {
-    std::printf("%-16s | %-15s | %-23s | %-7s | %-22s\n", "", "from start, s", "longest stall, ms", "steps", "play");
-    std::printf("%-16s | %7s %7s | %7s %7s %7s | %7s | %8s %6s %6s\n", "file system", "window", "tree", "tree", "steps", "play",
-                "behind", "s", "frames", "ready");
+    std::printf("%-16s | %-23s | %-23s | %-7s | %-29s\n", "", "from start, s", "longest stall, ms", "steps", "play");
+    std::printf("%-16s | %7s %7s %7s | %7s %7s %7s | %7s | %8s %6s %6s %6s\n", "file system", "window", "rows", "tree", "tree", "steps",
+                "play", "behind", "s", "frames", "late", "ready");
 }
 
 void printRow(const QString &name, const QHash<QString, double> &results)
 {
     std::printf("%-16s |", qPrintable(name));
     for (size_t c = 0; c < columns().size(); ++c) {
-        if (c == 2 || c == 5 || c == 6)
+        if (groupStarts(c))
             std::printf(" |");
         std::printf(" ");
         std::printf(columns()[c].format, results.value(QLatin1String(columns()[c].key)));
@@ -150,11 +169,11 @@ void printRatios(const QString &name, const QHash<QString, double> &results, con
 {
     std::printf("%-16s |", qPrintable(name));
     for (size_t c = 0; c < columns().size(); ++c) {
-        if (c == 2 || c == 5 || c == 6)
+        if (groupStarts(c))
             std::printf(" |");
         const QString key = QLatin1String(columns()[c].key);
         const double base = local.value(key);
-        const int width = c == 6 ? 8 : c >= 7 ? 6 : 7;
+        const int width = widthOf(c);
         if (base > 0)
             std::printf(" %*.*f", width, 2, results.value(key) / base);
         else
@@ -202,7 +221,8 @@ int runBenchmark(const QStringList &arguments)
         {QStringLiteral("local disk"), std::nullopt},
         {QStringLiteral("FUSE, 0 ms/op"), 0},
         {QStringLiteral("FUSE, 2 ms/op"), 2},
-        {QStringLiteral("FUSE, 10 ms/op"), SlowestDelayMs},
+        {QStringLiteral("FUSE, 10 ms/op"), TargetDelayMs},
+        {QStringLiteral("FUSE, 25 ms/op"), FarDelayMs},
     };
     std::vector<QHash<QString, double>> results;
     for (const FileSystem &fileSystem : fileSystems) {
@@ -237,18 +257,40 @@ int runBenchmark(const QStringList &arguments)
     std::printf("\nthe first table as a multiple of the local disk's:\n");
     for (size_t f = 1; f < fileSystems.size(); ++f)
         printRatios(fileSystems[f].name, results[f], results.front());
-    std::printf("from start: from the start of the process to the window exposed on the X server and to the tree filled;\n"
+    std::printf("from start: from the start of the process to the window exposed on the X server, to the first rows of\n"
+                "the tree on show and to the whole library read;\n"
                 "longest stall: the longest gap between the ticks of a 1 ms timer on the GUI thread while the tree was\n"
                 "read, during %d presses of keypad 6 one every 30 ms, and during the play; behind: from the last press to\n"
                 "the last step's picture on show; play: from the press of play to the last frame on show (%d frames:\n"
-                "%.2f s of ticks), the frames shown and the ticks that found their frame prepared ahead\n\n",
+                "%.2f s of ticks), the frames shown, the frames shown more than 80 ms after their tick was due, and the\n"
+                "ticks that found their frame prepared ahead\n\n",
                 Steps, settings->frames(), (settings->frames() - 1) * std::chrono::duration<double>(PlayInterval).count());
 
     std::printf("targets:\n");
-    const QHash<QString, double> &slowest = results.back();
-    const double exposed = slowest.value(QStringLiteral("exposed_s"));
-    std::printf("window on screen within %.1f s at %d ms/op with %d clips: %.2f s: %s\n", WindowOnScreenSeconds, SlowestDelayMs,
+    const auto at = [&](int delayMs) -> const QHash<QString, double> & {
+        for (size_t f = 0; f < fileSystems.size(); ++f) {
+            if (fileSystems[f].delayMs == delayMs)
+                return results[f];
+        }
+        return results.front();
+    };
+    const QHash<QString, double> &target = at(TargetDelayMs);
+    const double exposed = target.value(QStringLiteral("exposed_s"));
+    const double firstRows = target.value(QStringLiteral("first_rows_s")) - exposed;
+    const double wholeLibrary = target.value(QStringLiteral("tree_s"));
+    std::printf("window on screen within %.1f s at %d ms/op with %d clips: %.2f s: %s\n", WindowOnScreenSeconds, TargetDelayMs,
                 settings->clips(), exposed, exposed > 0 && exposed <= WindowOnScreenSeconds ? "met" : "MISSED");
+    std::printf("first rows within %.1f s of the window at %d ms/op: %.2f s: %s\n", FirstRowsAfterWindowSeconds, TargetDelayMs,
+                firstRows, exposed > 0 && firstRows <= FirstRowsAfterWindowSeconds ? "met" : "MISSED");
+    std::printf("whole library within %.0f s at %d ms/op: %.2f s: %s\n", WholeLibrarySeconds, TargetDelayMs, wholeLibrary,
+                wholeLibrary > 0 && wholeLibrary <= WholeLibrarySeconds ? "met" : "MISSED");
+    for (const int delayMs : {TargetDelayMs, FarDelayMs}) {
+        const double play = at(delayMs).value(QStringLiteral("play_s"));
+        const int late = int(at(delayMs).value(QStringLiteral("late_ticks")));
+        std::printf("%d frames at %d ms/op within %.1f s, at most %d ticks late: %.2f s, %d late: %s\n", settings->frames(),
+                    delayMs, FarPlaySeconds, MostLateTicks, play, late,
+                    play > 0 && play <= FarPlaySeconds && late <= MostLateTicks ? "met" : "MISSED");
+    }
     for (size_t f = 0; f < fileSystems.size(); ++f) {
         double longest = 0;
         for (const char *key : {"tree_stall_ms", "steps_stall_ms", "play_stall_ms"})

@@ -25,6 +25,8 @@ namespace {
 constexpr int StepSpacingMs = 30;
 // A slow server may take minutes over a library; a stuck one is a failed measurement.
 constexpr int AnswerMs = 600'000;
+// A frame shown later than this after its tick was due counts as late: two ticks' time.
+constexpr double LateTickMs = 80;
 
 [[noreturn]] void fail(const char *what)
 {
@@ -84,8 +86,13 @@ void measureFileServer(const QString &appPath, double startedMs, int clips, int 
         fail("no TreeView1 or TimerPlay in the window");
     StallWatch stalls;
 
+    double firstRows = 0;
     double treeFilled = 0;
-    // Connected after the window's own handler, so it runs once the tree is filled.
+    // Connected after the window's own handlers, so they run once the rows are in the tree.
+    QObject::connect(window.library(), &LibraryLoader::foldersRead, &window, [&] {
+        if (firstRows == 0)
+            firstRows = nowMs();
+    });
     QObject::connect(window.library(), &LibraryLoader::treeRead, &window, [&] {
         if (treeFilled == 0)
             treeFilled = nowMs();
@@ -98,6 +105,7 @@ void measureFileServer(const QString &appPath, double startedMs, int clips, int 
     reportResult(QStringLiteral("exposed_s"), seconds(startedMs, expose.exposedMs));
     runUntil([&] { return treeFilled != 0; }, "the tree was never read");
     stalls.stop();
+    reportResult(QStringLiteral("first_rows_s"), seconds(startedMs, firstRows));
     reportResult(QStringLiteral("tree_s"), seconds(startedMs, treeFilled));
     reportResult(QStringLiteral("tree_stall_ms"), stalls.longestMs());
     reportResult(QStringLiteral("tree_stall_cpu_ms"), stalls.longestOnCoreMs());
@@ -132,18 +140,24 @@ void measureFileServer(const QString &appPath, double startedMs, int clips, int 
     window.bfirstClick();
     runUntil([&] { return window.state().CurrentFrame == 0 && insight.answered(); }, "the first frame was not shown");
     double lastFrameShown = 0;
+    double playPressed = 0;
+    int lateTicks = 0;
     // A play runs over 500 frames whatever the clip holds; a shorter one is paused at its end.
     QObject::connect(window.player(), &Player::frameReady, &window, [&] {
         if (!timer->isActive())
             return;
         lastFrameShown = nowMs();
+        // The tick that shows the play's frame n is due n intervals after the press.
+        const int tick = window.state().CurrentFrame - window.state().FirstFrame;
+        if (lastFrameShown - playPressed - tick * double(PlayInterval.count()) > LateTickMs)
+            ++lateTicks;
         if (window.state().CurrentFrame - window.state().FirstFrame + 1 >= playFrames)
             window.bPauseClick();
     });
     const int ticksBefore = insight.ticks();
     const int readyBefore = insight.ticksServedAhead();
     stalls.start();
-    const double playPressed = nowMs();
+    playPressed = nowMs();
     window.bPlayClick();
     runUntil([&] { return !window.player()->isPlaying() && insight.answered(); }, "the play did not end");
     stalls.stop();
@@ -152,5 +166,6 @@ void measureFileServer(const QString &appPath, double startedMs, int clips, int 
     reportResult(QStringLiteral("play_stall_ms"), stalls.longestMs());
     reportResult(QStringLiteral("play_stall_cpu_ms"), stalls.longestOnCoreMs());
     reportResult(QStringLiteral("play_frames"), window.state().CurrentFrame - window.state().FirstFrame + 1);
+    reportResult(QStringLiteral("late_ticks"), lateTicks);
     reportResult(QStringLiteral("play_ready_pct"), ticks > 0 ? 100.0 * (insight.ticksServedAhead() - readyBefore) / ticks : 0);
 }

@@ -18,8 +18,13 @@ DecodeAhead::DecodeAhead(int workers, bool ahead)
 
 DecodeAhead::~DecodeAhead()
 {
+    stop();
+}
+
+WorkerThreads::Stopped DecodeAhead::stop()
+{
     // A worker finishes the frame it is on first, unless the file system keeps it.
-    m_threads.stop(m_shared->mutex, m_shared->workArrived, [this] {
+    return m_threads.stop(m_shared->mutex, m_shared->workArrived, [this] {
         m_shared->stopping = true;
         m_shared->fetches.clear();
     });

@@ -60,6 +60,10 @@ public:
     // Returns once no worker has a job to start or to finish: everything wanted is ready.
     void waitUntilReady();
 
+    // Ends the workers as the destructor does, and says whether they were joined or let
+    // go; nothing is delivered after it.
+    WorkerThreads::Stopped stop();
+
 private:
     struct Job
     {
@@ -108,5 +112,5 @@ private:
     std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
     int m_workers;
     bool m_ahead;
-    WorkerThreads m_threads;
+    WorkerThreads m_threads{"tavrel-frames"};
 };

@@ -2,8 +2,11 @@
 
 #include "answerbox.h"
 
-FileWorker::FileWorker()
-    : m_answers(std::make_unique<AnswerBox>())
+#include <algorithm>
+
+FileWorker::FileWorker(int mostThreads)
+    : m_mostThreads(std::max(mostThreads, 1))
+    , m_answers(std::make_unique<AnswerBox>())
 {
     m_shared->answers = m_answers.get();
     m_threads.start(1, [shared = m_shared] { work(shared); });
@@ -11,7 +14,12 @@ FileWorker::FileWorker()
 
 FileWorker::~FileWorker()
 {
-    m_threads.stop(m_shared->mutex, m_shared->arrived, [this] {
+    stop();
+}
+
+WorkerThreads::Stopped FileWorker::stop()
+{
+    return m_threads.stop(m_shared->mutex, m_shared->arrived, [this] {
         m_shared->stopping = true;
         m_shared->tasks.clear();
     });
@@ -25,7 +33,7 @@ void FileWorker::post(Task task)
         m_shared->tasks.push_back(std::move(task));
         allBusy = m_shared->idle < int(m_shared->tasks.size());
     }
-    if (allBusy && m_threads.count() < MostThreads)
+    if (allBusy && m_threads.count() < m_mostThreads)
         m_threads.start(1, [shared = m_shared] { work(shared); });
     m_shared->arrived.notify_one();
 }

@@ -19,8 +19,8 @@ class AnswerBox;
 class FileWorker
 {
 public:
-    // Answers go to the thread that makes the worker.
-    FileWorker();
+    // Answers go to the thread that makes the worker, which starts at most `mostThreads`.
+    explicit FileWorker(int mostThreads = 8);
     // Does not wait for a call that is stuck in the file system; its answer is dropped.
     ~FileWorker();
     FileWorker(const FileWorker &) = delete;
@@ -34,6 +34,10 @@ public:
             return [answer = std::move(answer), result = call()]() mutable { answer(std::move(result)); };
         });
     }
+
+    // Ends the threads as the destructor does, and says whether they were joined or let go;
+    // no answer comes after it.
+    WorkerThreads::Stopped stop();
 
 private:
     // A call that returns its answer.
@@ -51,9 +55,8 @@ private:
     void post(Task task);
     static void work(const std::shared_ptr<Shared> &shared);
 
-    static constexpr int MostThreads = 8;
-
+    const int m_mostThreads;
     std::unique_ptr<AnswerBox> m_answers;
     std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
-    WorkerThreads m_threads;
+    WorkerThreads m_threads{"tavrel-files"};
 };

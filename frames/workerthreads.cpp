@@ -1,5 +1,12 @@
 #include "workerthreads.h"
 
+#include <pthread.h>
+
+WorkerThreads::WorkerThreads(const char *name)
+    : m_name(name)
+{
+}
+
 WorkerThreads::~WorkerThreads()
 {
     finish(Patience);
@@ -12,7 +19,8 @@ void WorkerThreads::start(int count, const std::function<void()> &work)
             const std::lock_guard lock(m_running->mutex);
             ++m_running->threads;
         }
-        m_threads.emplace_back([running = m_running, work] {
+        m_threads.emplace_back([running = m_running, work, name = m_name] {
+            pthread_setname_np(pthread_self(), name);
             work();
             const std::lock_guard lock(running->mutex);
             --running->threads;
@@ -21,31 +29,36 @@ void WorkerThreads::start(int count, const std::function<void()> &work)
     }
 }
 
-void WorkerThreads::stop(std::mutex &mutex, std::condition_variable &wake,
-                         const std::function<void()> &tell)
+WorkerThreads::Stopped WorkerThreads::stop(std::mutex &mutex, std::condition_variable &wake,
+                                           const std::function<void()> &tell)
 {
     {
         const std::lock_guard lock(mutex);
         tell();
     }
     wake.notify_all();
-    finish(Patience);
+    return finish(Patience);
 }
 
-void WorkerThreads::finish(std::chrono::milliseconds patience)
+WorkerThreads::Stopped WorkerThreads::finish(std::chrono::milliseconds patience)
 {
+    Stopped stopped;
     if (m_threads.empty())
-        return;
+        return stopped;
     bool allEnded;
     {
         std::unique_lock lock(m_running->mutex);
         allEnded = m_running->ended.wait_for(lock, patience, [&] { return m_running->threads == 0; });
     }
     for (std::thread &thread : m_threads) {
-        if (allEnded)
+        if (allEnded) {
             thread.join();
-        else
+            ++stopped.joined;
+        } else {
             thread.detach();
+            ++stopped.letGo;
+        }
     }
     m_threads.clear();
+    return stopped;
 }

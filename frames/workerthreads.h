@@ -15,7 +15,23 @@
 class WorkerThreads
 {
 public:
-    WorkerThreads() = default;
+    // What a stop did with the threads: waited for them to end and joined them, or let
+    // them go because one had not ended within the patience.
+    struct Stopped
+    {
+        int joined = 0;
+        int letGo = 0;
+        Stopped &operator+=(const Stopped &other)
+        {
+            joined += other.joined;
+            letGo += other.letGo;
+            return *this;
+        }
+    };
+
+    // `name` names each thread for the system (at most 15 characters on Linux), so that a
+    // debugger, top or a test can tell our workers from Qt's threads.
+    explicit WorkerThreads(const char *name);
     ~WorkerThreads();
     WorkerThreads(const WorkerThreads &) = delete;
     WorkerThreads &operator=(const WorkerThreads &) = delete;
@@ -25,16 +41,17 @@ public:
     int count() const { return int(m_threads.size()); }
 
     // Tells the work to end (`tell`, run while `mutex` is held), wakes the threads waiting
-    // on `wake` for more, and finishes with the usual patience.
-    void stop(std::mutex &mutex, std::condition_variable &wake, const std::function<void()> &tell);
+    // on `wake` for more, and finishes with the usual patience. A second stop has nothing
+    // left to stop.
+    Stopped stop(std::mutex &mutex, std::condition_variable &wake, const std::function<void()> &tell);
 
     // How long a closing program waits for a thread that is on a frame or a folder.
     static constexpr std::chrono::milliseconds Patience{250};
 
 private:
-    // After the work has been told to end: waits up to `patience` for every thread to end,
-    // and lets go of those that have not.
-    void finish(std::chrono::milliseconds patience);
+    // After the work has been told to end: waits up to `patience` for every thread to say
+    // it has ended, and lets go of them all unless every one has.
+    Stopped finish(std::chrono::milliseconds patience);
 
     struct Running
     {
@@ -42,6 +59,7 @@ private:
         std::condition_variable ended;
         int threads = 0;
     };
+    const char *m_name;
     std::shared_ptr<Running> m_running = std::make_shared<Running>();
     std::vector<std::thread> m_threads;
 };

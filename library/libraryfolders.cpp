@@ -1,35 +1,12 @@
 #include "libraryfolders.h"
 
+#include "folderlisting.h"
 #include "foldernameorder.h"
 #include "folderpaths.h"
 
-#include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
-#include <QStringList>
 
 namespace {
-
-struct FolderEntry
-{
-    QString name;
-    bool link;
-};
-
-// The folders inside `folder` in the order the search returns them. Without QDir::Hidden
-// and QDir::System the search skips hidden entries and broken links.
-QList<FolderEntry> folderEntries(const QString &folder)
-{
-    QList<FolderEntry> entries;
-    QDirIterator search(folder, QDir::Dirs | QDir::NoDotAndDotDot);
-    while (search.hasNext()) {
-        const QFileInfo entry = search.nextFileInfo();
-        const QString name = entry.fileName();
-        if (!name.startsWith(QLatin1Char('.')))
-            entries.append({name, entry.isSymLink() || entry.isJunction()});
-    }
-    return entries;
-}
 
 // A real path below a real path; only the root itself ends with a slash.
 QString inside(const QString &realFolder, const QString &name)
@@ -37,48 +14,53 @@ QString inside(const QString &realFolder, const QString &name)
     return realFolder.endsWith(QLatin1Char('/')) ? realFolder + name : realFolder + QLatin1Char('/') + name;
 }
 
-class LibraryReader
+QList<LibraryFolder> readBelow(const QString &folder, const QString &realFolder, QStringList &above, const FolderNameOrder &order)
 {
-public:
-    explicit LibraryReader(const QString &folder)
-        : m_reading{QFileInfo(folder).canonicalFilePath()}
-    {
+    QList<LibraryFolder> level;
+    for (const LevelEntry &entry : readLibraryLevel(folder, realFolder, above, order)) {
+        LibraryFolder &read = level.emplace_back();
+        read.name = entry.name;
+        if (!entry.enter)
+            continue;
+        above.append(entry.realPath);
+        read.below = readBelow(withSeparator(folder + entry.name), entry.realPath, above, order);
+        above.removeLast();
     }
-
-    QList<LibraryFolder> readLevel(const QString &folder)
-    {
-        const QList<FolderEntry> entries = folderEntries(folder);
-        QStringList names;
-        names.reserve(entries.size());
-        for (const FolderEntry &entry : entries)
-            names.append(entry.name);
-
-        QList<LibraryFolder> level;
-        for (qsizetype position : m_order.order(names)) {
-            const FolderEntry &entry = entries[position];
-            LibraryFolder &read = level.emplace_back();
-            read.name = entry.name;
-            const QString path = folder + entry.name;
-            // Only a link can lead to a folder whose real path does not follow from its parent's.
-            const QString realPath = entry.link ? QFileInfo(path).canonicalFilePath() : inside(m_reading.last(), entry.name);
-            if (!m_reading.contains(realPath)) {
-                m_reading.append(realPath);
-                read.below = readLevel(withSeparator(path));
-                m_reading.removeLast();
-            }
-        }
-        return level;
-    }
-
-private:
-    FolderNameOrder m_order;
-    QStringList m_reading; // real paths of the folders on the way down to the one being read
-};
+    return level;
+}
 
 } // namespace
+
+QList<LevelEntry> readLibraryLevel(const QString &folder, const QString &realFolder, const QStringList &above,
+                                   const FolderNameOrder &order)
+{
+    const QList<FolderEntry> entries = folderEntries(folder);
+    QStringList names;
+    names.reserve(entries.size());
+    for (const FolderEntry &entry : entries)
+        names.append(entry.name);
+
+    QList<LevelEntry> level;
+    level.reserve(entries.size());
+    for (qsizetype position : order.order(names)) {
+        const FolderEntry &entry = entries[position];
+        // Only a link can lead to a folder whose real path does not follow from its parent's.
+        const QString realPath = entry.link ? realFolderPath(withSeparator(folder) + entry.name) : inside(realFolder, entry.name);
+        if (realPath.isEmpty())
+            continue;
+        level.append({entry.name, realPath, !above.contains(realPath)});
+    }
+    return level;
+}
+
+QString realFolderPath(const QString &folder)
+{
+    return QFileInfo(folder).canonicalFilePath();
+}
 
 QList<LibraryFolder> readLibraryFolders(const QString &folder)
 {
     const QString from = withSeparator(folder);
-    return LibraryReader(from).readLevel(from);
+    QStringList above{realFolderPath(from)};
+    return readBelow(from, above.first(), above, FolderNameOrder());
 }

@@ -16,9 +16,7 @@ QList<QTreeWidgetItem *> libraryItems(const QList<LibraryFolder> &folders, Libra
     QList<QTreeWidgetItem *> items;
     items.reserve(folders.size());
     for (const LibraryFolder &folder : folders) {
-        auto *item = new QTreeWidgetItem(QStringList{folder.name});
-        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable);
-        item->setData(0, ImageIndexRole, glyph);
+        QTreeWidgetItem *item = libraryItem(folder.name, glyph);
         item->addChildren(libraryItems(folder.below, BelowGlyph));
         items.append(item);
     }
@@ -79,6 +77,15 @@ void fillLibraryTree(QTreeWidget *view, const QList<LibraryFolder> &folders)
     const QList<QTreeWidgetItem *> items = libraryItems(folders, TopGlyph);
     view->addTopLevelItems(items);
     expandAll(items);
+}
+
+QTreeWidgetItem *libraryItem(const QString &name, LibraryGlyph glyph)
+{
+    // Owned by whichever item or view it is added to.
+    auto *item = new QTreeWidgetItem(QStringList{name});
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable);
+    item->setData(0, ImageIndexRole, glyph);
+    return item;
 }
 
 QString SelectedPath(const QTreeWidgetItem *item)

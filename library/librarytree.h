@@ -28,5 +28,8 @@ void Unterverzeichnisstruktur_Einlesen(QTreeWidget *view, const QString &folder,
 // `view`, as Verzeichnisstruktur_Einlesen does with those it reads itself.
 void fillLibraryTree(QTreeWidget *view, const QList<LibraryFolder> &folders);
 
+// A row of the library for the folder `name`: its caption can be edited, and it shows `glyph`.
+QTreeWidgetItem *libraryItem(const QString &name, LibraryGlyph glyph);
+
 // The captions from the top-level item down to `item`, joined by the path separator.
 QString SelectedPath(const QTreeWidgetItem *item);

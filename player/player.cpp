@@ -48,6 +48,10 @@ Player::Player(QObject *parent)
 Player::~Player()
 {
     // The workers go first: nothing they deliver may reach a player being taken down.
+    WorkerThreads::Stopped stopped = m_ahead->stop();
+    stopped += m_files->stop();
+    if (m_workersStopped)
+        m_workersStopped(stopped);
     m_ahead.reset();
     m_files.reset();
 }
@@ -98,6 +102,9 @@ void Player::OpenVideo(const QString &folder)
     m_state.CurrentFrame = 0;
     m_heading = Heading::Forward;
     m_dueTick.reset();
+    // Until the new clip's frames are counted, a jump forward waits for the count.
+    m_counting = true;
+    m_jumpsWaiting = 0;
     ++m_clicks; // a tree click still waiting for its answer is overtaken
     // The counter names the frame on show: a new clip starts at frame 0.
     emit showTextChanged(showText(m_state));
@@ -120,8 +127,11 @@ void Player::listingArrived(quint64 open, quint64 load, qint32 recordCount)
     if (open != m_opens)
         return;
     m_state.RecordCount = recordCount;
+    m_counting = false;
     emit recordTextChanged(recordText(m_state));
     askForFrame(load, Load::Open, FramePath(m_state, 0));
+    for (int jumps = std::exchange(m_jumpsWaiting, 0); jumps > 0; --jumps)
+        forward20();
 }
 
 void Player::openVideoWithFrameZero(const QString &folder)
@@ -274,6 +284,10 @@ void Player::back20()
 
 void Player::forward20()
 {
+    if (m_counting) {
+        ++m_jumpsWaiting;
+        return;
+    }
     moveTo(FrameSteps::forward20(m_state));
 }
 

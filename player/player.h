@@ -2,6 +2,7 @@
 
 #include "framepreparer.h"
 #include "playerstate.h"
+#include "workerthreads.h"
 
 #include <QImage>
 #include <QObject>
@@ -9,6 +10,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -146,7 +148,11 @@ private:
     quint64 m_lastShown = 0;  // the load whose picture is on show
     quint64 m_opens = 0;      // OpenVideo calls so far: a listing for an older one is dropped
     quint64 m_clicks = 0;     // folders asked to be opened once frame 0 is found there
+    bool m_counting = false;  // the frames of the clip opened last are being counted
+    int m_jumpsWaiting = 0;   // jumps forward asked for meanwhile
     std::optional<DueTick> m_dueTick;
+    // Told, as the player goes, what became of its worker threads.
+    std::function<void(WorkerThreads::Stopped)> m_workersStopped;
     // Ticks that moved to a frame, and those of them that found it prepared ahead.
     int m_ticks = 0;
     int m_ticksServedAhead = 0;

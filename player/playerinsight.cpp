@@ -25,6 +25,11 @@ bool PlayerInsight::decodesAhead() const
     return m_player.m_ahead->preparesAhead();
 }
 
+int PlayerInsight::frameWorkers() const
+{
+    return m_player.m_ahead->workers();
+}
+
 void PlayerInsight::waitForFramesAhead()
 {
     m_player.m_ahead->waitUntilReady();
@@ -43,6 +48,11 @@ int PlayerInsight::ticks() const
 int PlayerInsight::ticksServedAhead() const
 {
     return m_player.m_ticksServedAhead;
+}
+
+void PlayerInsight::onWorkersStopped(std::function<void(WorkerThreads::Stopped)> told)
+{
+    m_player.m_workersStopped = std::move(told);
 }
 
 bool PlayerInsight::answered() const

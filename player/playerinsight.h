@@ -1,7 +1,10 @@
 #pragma once
 
+#include "workerthreads.h"
+
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class Player;
@@ -19,6 +22,8 @@ public:
     // nothing is asked of the workers.
     void setDecodeAhead(bool on);
     bool decodesAhead() const;
+    // The frame workers the player was made with, which frames wanted ahead keep busy.
+    int frameWorkers() const;
 
     // Returns once every frame wanted ahead is prepared.
     void waitForFramesAhead();
@@ -36,6 +41,10 @@ public:
     // their frame prepared ahead and used it.
     int ticks() const;
     int ticksServedAhead() const;
+
+    // What the player's destructor did with its worker threads: joined them, or let go of
+    // those stuck in the file system.
+    void onWorkersStopped(std::function<void(WorkerThreads::Stopped)> told);
 
 private:
     Player &m_player;

@@ -3,6 +3,7 @@
 #include "player.h"
 #include "shownwindow.h"
 #include "slowmount.h"
+#include "stuckserver.h"
 #include "testframes.h"
 #include "testlibrary.h"
 
@@ -16,16 +17,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include <chrono>
-#include <condition_variable>
-#include <cstdio>
 #include <memory>
-#include <mutex>
-#include <stop_token>
-#include <thread>
-
-#include <signal.h>
-#include <sys/types.h>
 
 // The real window on a library that lives on a file server that answers late, or not at all
 // until it is let go (tavrel-slowfs): the window answers all the while, says what it waits
@@ -55,18 +47,6 @@ int numberOf(const QString &showText)
     return showText.section(QLatin1Char(' '), 1).toInt();
 }
 
-// Whether a timer of the test's own, on the GUI thread, ticks `count` times: it can only
-// while nothing holds the event loop.
-bool guiThreadTicks(int count = 20)
-{
-    int ticks = 0;
-    QTimer beat;
-    beat.setInterval(10);
-    QObject::connect(&beat, &QTimer::timeout, [&ticks] { ++ticks; });
-    beat.start();
-    return QTest::qWaitFor([&ticks, count] { return ticks >= count; }, 10000);
-}
-
 // Everything the window shows from the moment this is made: the "Show:" texts and the
 // frames put on the display, in order. A play is paused as its tick reaches `pauseAt`.
 class Shown : public QObject
@@ -85,30 +65,6 @@ public:
 
     QStringList texts;
     QList<int> frames;
-};
-
-// Kills the file server when the test is still in this scope after a time no passing test
-// takes: a call that holds the test's own thread (the fault these tests look for) then
-// fails, and the test with it, instead of waiting for good on a server that waits for the
-// test to end.
-class StuckTestRescue
-{
-public:
-    explicit StuckTestRescue(const SlowMount &mount, std::chrono::seconds limit = std::chrono::seconds(30))
-        : m_watch([server = pid_t(mount.serverProcessId()), limit](std::stop_token stop) {
-            std::mutex mutex;
-            std::condition_variable_any ended;
-            std::unique_lock lock(mutex);
-            if (ended.wait_for(lock, stop, limit, [] { return false; }) || stop.stop_requested() || server <= 0)
-                return;
-            std::fprintf(stderr, "The test is still on the file server after its time: the server is killed\n");
-            kill(server, SIGKILL);
-        })
-    {
-    }
-
-private:
-    std::jthread m_watch;
 };
 
 // The frame numbers of "Show:" texts.
@@ -332,8 +288,9 @@ void tst_FileServer::playWhileStopped()
     QTRY_VERIFY(waitPanel()->isHidden());
 }
 
-// A play from the server at a delay shows the very frames, in the very order, that
-// the same play shows from the local disk.
+// A play from the server at a delay shows the very frames, in the very order, that the
+// same play shows from the local disk, whether the app folder is on the server or only its
+// "save" is, through a link.
 void tst_FileServer::playSameAsLocal_data()
 {
     QTest::addColumn<int>("delayMs");
@@ -348,10 +305,16 @@ void tst_FileServer::playSameAsLocal()
     SlowMount mount(m_source.path(), delayMs);
     QVERIFY2(mount.isMounted(), qPrintable(mount.error()));
     const StuckTestRescue rescue(mount);
+    // As the users' README puts a team's library in place: "save" a link to the mounted one.
+    QTemporaryDir linked;
+    QVERIFY(linked.isValid() && QDir(linked.path()).mkdir(QStringLiteral("temp")));
+    QVERIFY(TestLibrary::makeLink(linked.path(), QStringLiteral("save"), mount.mountPoint() + QStringLiteral("/save")));
+    QList<QStringList> trees;
     QList<QStringList> texts;
     QList<QList<int>> frames;
-    for (const QString &appFolder : {m_source.path(), mount.mountPoint()}) {
+    for (const QString &appFolder : {m_source.path(), mount.mountPoint(), linked.path()}) {
         QVERIFY(showWindow(appFolder) && ShownWindow::settled(m_window.get()));
+        trees.append(TestLibrary::itemPaths(*tree()));
         openClip();
         Shown shown(m_window.get());
         key(Qt::Key_0);
@@ -361,10 +324,14 @@ void tst_FileServer::playSameAsLocal()
         frames.append(shown.frames);
         m_window.reset();
     }
+    QCOMPARE(trees[0], LibraryItems);
     QCOMPARE(numbersOf(texts[0]), range(1, LastFrame));
     QCOMPARE(frames[0], range(1, LastFrame));
-    QCOMPARE(texts[1], texts[0]);
-    QCOMPARE(frames[1], frames[0]);
+    for (qsizetype served = 1; served < texts.size(); ++served) {
+        QCOMPARE(trees[served], trees[0]);
+        QCOMPARE(texts[served], texts[0]);
+        QCOMPARE(frames[served], frames[0]);
+    }
 }
 
 void tst_FileServer::closeWhileStoppedEndsProcess_data()
@@ -401,18 +368,23 @@ void tst_FileServer::closeWhileStoppedEndsProcess()
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(QStringLiteral(TAVREL_CLOSEPROBE), {mount.mountPoint()});
     QByteArrayList said;
+    // A program that has ended says nothing more.
     const auto waitForLine = [&program, &said](const QByteArray &wanted, int timeoutMs = 20000) {
-        return QTest::qWaitFor(
+        bool found = false;
+        QTest::qWaitFor(
             [&] {
                 while (program.canReadLine()) {
                     said.append(program.readLine().trimmed());
                     if (said.last() == wanted)
-                        return true;
+                        return found = true;
                 }
+                if (program.state() == QProcess::NotRunning)
+                    return true;
                 program.waitForReadyRead(50);
                 return false;
             },
             timeoutMs);
+        return found;
     };
     QVERIFY(waitForLine("shown"));
     if (playing) {
@@ -428,7 +400,10 @@ void tst_FileServer::closeWhileStoppedEndsProcess()
     QVERIFY(said.contains("close: answered"));
     QVERIFY(mount.heldCalls() >= 1);
 
+    // The workers let go get their answers only now, after their owners have gone: they
+    // must drop them (AddressSanitizer sees any use of what the owners freed).
     QVERIFY(mount.release());
+    QVERIFY2(waitForLine("workers gone"), qPrintable(said.join(", ")));
     QVERIFY(program.waitForFinished(10000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);

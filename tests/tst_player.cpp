@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 using Command = void (Player::*)();
 Q_DECLARE_METATYPE(Command)
@@ -37,7 +38,11 @@ private slots:
     void failedFrameZeroKeepsThePlayText();
     void playGoesOnAfterAFailedTick();
     void recordCountMovesTwentySecondsForward();
+    void jumpRightAfterOpeningUsesTheNewCount_data();
+    void jumpRightAfterOpeningUsesTheNewCount();
     void folderDialogPaths();
+    void idlePlayerJoinsItsWorkers_data();
+    void idlePlayerJoinsItsWorkers();
 
 private:
     QString clip() const { return m_dir->filePath(QStringLiteral("clip")); }
@@ -340,6 +345,68 @@ void tst_Player::folderDialogPaths()
     m_probe->player().lookInTemp();
     QCOMPARE(m_probe->state().VideoPath, appPath + "temp" + QDir::separator());
     QCOMPARE(m_probe->said, QStringList());
+}
+
+void tst_Player::jumpRightAfterOpeningUsesTheNewCount_data()
+{
+    QTest::addColumn<int>("lastBefore");
+    QTest::addColumn<int>("lastOpened");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("from a long clip to a short one") << 549 << 20 << 0;
+    QTest::newRow("from a short clip to a long one") << 20 << 549 << 499;
+}
+
+// 20 s forward pressed right after a clip is opened, before its frames have been counted,
+// goes by the count of that clip, not of the one before.
+void tst_Player::jumpRightAfterOpeningUsesTheNewCount()
+{
+    QFETCH(int, lastBefore);
+    QFETCH(int, lastOpened);
+    QFETCH(int, expected);
+    QVERIFY(TestFrames::writeFrames(m_dir->filePath("before"), 0, 0));
+    QVERIFY(TestFrames::writeFrames(m_dir->filePath("before"), lastBefore, lastBefore));
+    QVERIFY(TestFrames::writeFrames(clip(), 0, 0));
+    QVERIFY(TestFrames::writeFrames(clip(), lastOpened, lastOpened));
+    m_probe->open(QStringLiteral("before"));
+    QCOMPARE(m_probe->state().RecordCount, lastBefore + 1);
+
+    // The count comes from a worker, through the event loop: it cannot be in before the press.
+    m_probe->player().OpenVideo(clip() + QDir::separator());
+    m_probe->player().forward20();
+    QVERIFY(m_probe->settle());
+    QCOMPARE(m_probe->state().RecordCount, lastOpened + 1);
+    QCOMPARE(m_probe->state().CurrentFrame, expected);
+    QCOMPARE(m_probe->showText, QStringLiteral("Show: %1").arg(expected));
+}
+
+void tst_Player::idlePlayerJoinsItsWorkers_data()
+{
+    QTest::addColumn<bool>("used");
+    QTest::newRow("never asked anything") << false;
+    QTest::newRow("after a clip, steps and a play") << true;
+}
+
+// A player whose workers have nothing to do waits for each of them to end and joins it:
+// threads are let go only when one is stuck in the file system.
+void tst_Player::idlePlayerJoinsItsWorkers()
+{
+    QFETCH(bool, used);
+    if (used) {
+        openClip(0, 30);
+        goTo(3);
+        m_probe->player().play();
+        for (int tick = 0; tick < 5; ++tick)
+            QVERIFY(m_probe->tick());
+        m_probe->player().pause();
+        QVERIFY(m_probe->settle());
+        m_probe->insight().waitForFramesAhead();
+    }
+    std::optional<WorkerThreads::Stopped> stopped;
+    m_probe->insight().onWorkersStopped([&stopped](WorkerThreads::Stopped told) { stopped = told; });
+    m_probe.reset();
+    QVERIFY(stopped);
+    QVERIFY(stopped->joined > 0);
+    QCOMPARE(stopped->letGo, 0);
 }
 
 QTEST_MAIN(tst_Player)

@@ -4,20 +4,45 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <QSocketNotifier>
 #include <QTextStream>
 
 #include <cstdio>
+#include <thread>
 
 #include <unistd.h>
+
+namespace {
+// The program's worker threads still running in this process: they name themselves
+// "tavrel-...", as the main thread is named after this program. Threads let go while stuck
+// in the file system run on once it answers.
+int workerThreadsRunning()
+{
+    int running = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (task.toLongLong() == getpid())
+            continue;
+        QFile name(tasks.filePath(task + QStringLiteral("/comm")));
+        if (name.open(QIODevice::ReadOnly) && name.readAll().startsWith("tavrel-"))
+            ++running;
+    }
+    return running;
+}
+}
 
 // The main window in a process of its own, for a test that needs to see the process end:
 // works from the app folder given as its argument and takes commands on its input, one a
 // line: "play <folder>" opens that clip folder and plays it, "close" closes the window
 // and answers the close question Yes. Says "shown" once the window is up, every "Show:"
-// text, "close: answered", and "ended" once the window has been destroyed.
+// text, "close: answered", and "ended" once the window has been destroyed. Then it stays
+// until the worker threads it let go have ended too, so that whatever they do once the
+// file server answers them happens while the process still runs: "workers gone", or
+// "workers still running" after half a minute (exit code 3).
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
@@ -61,5 +86,14 @@ int main(int argc, char *argv[])
     // The window and its workers are gone: what is left of the process are threads that
     // were let go in a call the file system has not answered.
     out << "ended" << Qt::endl;
+    const QDeadlineTimer patience(30'000);
+    while (workerThreadsRunning() > 0) {
+        if (patience.hasExpired()) {
+            out << "workers still running" << Qt::endl;
+            return 3;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    out << "workers gone" << Qt::endl;
     return code;
 }

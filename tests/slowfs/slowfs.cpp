@@ -7,6 +7,8 @@
 // Runs in the foreground. Commands arrive on standard input, one a line, and each is
 // answered with one line on standard output once it holds:
 //   delay N   every call from now on (and those waiting) answers N ms after it arrived
+//   jitter N  and up to N ms later than that, at random, so that calls made one after
+//             the other are answered in a shuffled order
 //   stop      every call waits until "release", as on a server that stopped answering
 //   release   the waiting calls proceed
 //   held      answers the number of calls waiting right now
@@ -24,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,17 +54,19 @@ public:
     {
         const Clock::time_point arrived = Clock::now();
         std::unique_lock lock(m_mutex);
+        const std::chrono::milliseconds late{std::uniform_int_distribution<long>(0, m_jitter.count())(m_random)};
         ++m_held;
-        while (m_stopped || Clock::now() < arrived + m_delay) {
+        while (m_stopped || Clock::now() < arrived + m_delay + late) {
             if (m_stopped)
                 m_changed.wait(lock);
             else
-                m_changed.wait_until(lock, arrived + m_delay);
+                m_changed.wait_until(lock, arrived + m_delay + late);
         }
         --m_held;
     }
 
     void setDelay(std::chrono::milliseconds delay) { change([&] { m_delay = delay; }); }
+    void setJitter(std::chrono::milliseconds jitter) { change([&] { m_jitter = jitter; }); }
     void setStopped(bool stopped) { change([&] { m_stopped = stopped; }); }
 
     int held()
@@ -85,6 +90,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::chrono::milliseconds m_delay;
+    std::chrono::milliseconds m_jitter{0};
+    std::minstd_rand m_random{std::random_device{}()};
     bool m_stopped = false;
     int m_held = 0;
 };
@@ -235,13 +242,19 @@ std::string answer(Gate &gate, const std::string &command)
     }
     if (command == "held")
         return std::to_string(gate.held());
-    if (command.rfind("delay ", 0) == 0) {
+    for (const char *setting : {"delay ", "jitter "}) {
+        const size_t length = std::strlen(setting);
+        if (command.rfind(setting, 0) != 0)
+            continue;
         char *end = nullptr;
-        const long ms = std::strtol(command.c_str() + 6, &end, 10);
-        if (*end == '\0' && ms >= 0) {
+        const long ms = std::strtol(command.c_str() + length, &end, 10);
+        if (*end != '\0' || ms < 0)
+            break;
+        if (setting[0] == 'd')
             gate.setDelay(std::chrono::milliseconds(ms));
-            return "ok";
-        }
+        else
+            gate.setJitter(std::chrono::milliseconds(ms));
+        return "ok";
     }
     return "error: unknown command: " + command;
 }

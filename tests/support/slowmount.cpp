@@ -38,6 +38,11 @@ bool SlowMount::setDelay(int ms)
     return command("delay " + QByteArray::number(ms)) == "ok";
 }
 
+bool SlowMount::setJitter(int ms)
+{
+    return command("jitter " + QByteArray::number(ms)) == "ok";
+}
+
 bool SlowMount::stop()
 {
     return command("stop") == "ok";

@@ -35,6 +35,8 @@ public:
 
     // Each call answers no earlier than ms after it arrived; lowering it frees the waiting ones.
     bool setDelay(int ms);
+    // And up to ms later than that, at random: calls are answered in a shuffled order.
+    bool setJitter(int ms);
     // Every call waits, as on a server that stopped answering, until release().
     bool stop();
     bool release();

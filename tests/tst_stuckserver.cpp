@@ -1,0 +1,217 @@
+#include "frameview.h"
+#include "libraryloader.h"
+#include "mainform.h"
+#include "player.h"
+#include "playerinsight.h"
+#include "shownwindow.h"
+#include "slowmount.h"
+#include "stuckserver.h"
+#include "testframes.h"
+#include "testlibrary.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <memory>
+#include <optional>
+
+// The window with part of its library on a file server that stops answering (tavrel-slowfs):
+// whatever waits on the server never holds up what the local disk can answer, and an answer
+// that comes late never undoes what the user did since. Nothing here touches the mount
+// itself: a call of the test's own thread on a held mount would hold the test.
+namespace {
+
+constexpr int LastFrame = 20;
+
+// The window, with File > Load's dialog replaced by one that waits, while it is open, for
+// whatever the window still waits for, and is then cancelled.
+class LoadWindow : public TFormMain
+{
+public:
+    using TFormMain::TFormMain;
+
+    // Runs while the dialog is open, before it is cancelled.
+    std::function<void()> whileOpen;
+    QStringList preselected; // what each dialog opened was asked to preselect
+
+protected:
+    std::optional<QString> chooseFolder(const QString &preselect) override
+    {
+        preselected.append(preselect);
+        if (whileOpen)
+            whileOpen();
+        return std::nullopt;
+    }
+};
+
+} // namespace
+
+class tst_StuckServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void localClickWhileServerHoldsAClick();
+    void localClipWhileServerHoldsEveryFrameWorker();
+    void lateFolderAnswerOpensNoSecondDialog();
+
+private:
+    // The window on the app folder `app`, with the library read.
+    template<typename Window = TFormMain>
+    Window *showWindow(const QString &app);
+    void click(const QString &itemPath);
+    QString folderOf(const QString &itemPath) const;
+    QString showText() const { return m_window->findChild<QLabel *>(QStringLiteral("ShowPanel"))->text(); }
+    const QImage &display() const { return m_window->findChild<FrameView *>(QStringLiteral("Image1"))->picture(); }
+
+    // The server's side: save/far, a clip. Served at m_mount.
+    QTemporaryDir m_served;
+    std::unique_ptr<SlowMount> m_mount;
+    std::unique_ptr<StuckTestRescue> m_rescue;
+    // The user's app folder: save/near, a clip on the local disk, and save/server, a link
+    // to the server's save.
+    std::unique_ptr<QTemporaryDir> m_app;
+    std::unique_ptr<TFormMain> m_window;
+};
+
+void tst_StuckServer::initTestCase()
+{
+    QVERIFY(m_served.isValid());
+    QVERIFY(TestFrames::writeFrames(m_served.filePath(QStringLiteral("save/far")), 0, LastFrame));
+}
+
+void tst_StuckServer::init()
+{
+    m_mount = std::make_unique<SlowMount>(m_served.path());
+    QVERIFY2(m_mount->isMounted(), qPrintable(m_mount->error()));
+    m_rescue = std::make_unique<StuckTestRescue>(*m_mount);
+    m_app = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_app->isValid());
+    QVERIFY(TestFrames::writeFrames(m_app->filePath(QStringLiteral("save/near")), 0, LastFrame));
+    QVERIFY(TestLibrary::makeLink(m_app->path(), QStringLiteral("save/server"), m_mount->mountPoint() + QStringLiteral("/save")));
+}
+
+void tst_StuckServer::cleanup()
+{
+    // Before the mount goes: a window whose workers still wait lets them go on closing.
+    TestFrames::closeModalBoxes();
+    if (m_mount)
+        m_mount->release();
+    m_window.reset();
+    // The links into the mount go before it: removing the folder must not walk the server.
+    m_app.reset();
+    m_rescue.reset();
+    m_mount.reset();
+}
+
+template<typename Window>
+Window *tst_StuckServer::showWindow(const QString &app)
+{
+    auto window = std::make_unique<Window>(app);
+    Window *shown = window.get();
+    m_window = std::move(window);
+    m_window->show();
+    if (!QTest::qWaitForWindowExposed(m_window.get()) || !ShownWindow::settled(m_window.get()))
+        return nullptr;
+    return shown;
+}
+
+QString tst_StuckServer::folderOf(const QString &itemPath) const
+{
+    return QDir::toNativeSeparators(m_app->path() + QStringLiteral("/save/") + itemPath + QLatin1Char('/'));
+}
+
+// A click on the item, as the user makes it.
+void tst_StuckServer::click(const QString &itemPath)
+{
+    auto *tree = m_window->findChild<QTreeWidget *>(QStringLiteral("TreeView1"));
+    QTreeWidgetItem *item = TestLibrary::findItem(*tree, itemPath);
+    QVERIFY2(item, qPrintable(itemPath));
+    const QRect row = tree->visualItemRect(item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 20, row.center().y()));
+}
+
+// A click on a clip whose folder test the server holds, then on a local clip: the local one
+// opens at once, and stays open when the server answers the first.
+void tst_StuckServer::localClickWhileServerHoldsAClick()
+{
+    QVERIFY(showWindow(m_app->path()));
+    QVERIFY(m_mount->stop());
+    click(QStringLiteral("server/far"));
+    QTRY_VERIFY(m_mount->heldCalls() >= 1);
+
+    click(QStringLiteral("near"));
+    QTRY_COMPARE(m_window->state().VideoPath, folderOf(QStringLiteral("near")));
+    QTRY_VERIFY(TestFrames::shows(display(), 0));
+    QVERIFY(m_mount->heldCalls() >= 1);
+
+    QVERIFY(m_mount->release());
+    QVERIFY(ShownWindow::settled(m_window.get()));
+    QCOMPARE(m_window->state().VideoPath, folderOf(QStringLiteral("near")));
+    QCOMPARE(showText(), QStringLiteral("Show: 0"));
+}
+
+// While every frame worker waits on the server, the frames of a local clip are still read.
+void tst_StuckServer::localClipWhileServerHoldsEveryFrameWorker()
+{
+    QVERIFY(showWindow(m_app->path()));
+    const PlayerInsight insight(*m_window->player());
+    click(QStringLiteral("server/far"));
+    QTRY_COMPARE(m_window->state().VideoPath, folderOf(QStringLiteral("server/far")));
+    for (int step = 0; step < 3; ++step)
+        QTest::keyClick(m_window.get(), Qt::Key_6, Qt::KeypadModifier);
+    QVERIFY(ShownWindow::settled(m_window.get()));
+    QVERIFY(TestFrames::shows(display(), 3));
+
+    // Each step asks for a frame and one more ahead: more than enough to hold every worker.
+    QVERIFY(m_mount->stop());
+    for (int step = 0; step < insight.frameWorkers() + 1; ++step)
+        QTest::keyClick(m_window.get(), Qt::Key_6, Qt::KeypadModifier);
+    QTRY_VERIFY(m_mount->heldCalls() >= insight.frameWorkers());
+
+    click(QStringLiteral("near"));
+    QTRY_COMPARE(m_window->state().VideoPath, folderOf(QStringLiteral("near")));
+    QTRY_VERIFY(TestFrames::shows(display(), 0));
+    QVERIFY(m_mount->heldCalls() >= insight.frameWorkers());
+
+    // The steps' frames come after the clip that replaced them: they are not shown.
+    QVERIFY(m_mount->release());
+    QVERIFY(ShownWindow::settled(m_window.get()));
+    QVERIFY(TestFrames::shows(display(), 0));
+    QCOMPARE(showText(), QStringLiteral("Show: 0"));
+}
+
+// File > Load opens its dialog without the preselection when the server holds the test of
+// the folder to preselect; the answer that comes while the dialog is open opens no second.
+void tst_StuckServer::lateFolderAnswerOpensNoSecondDialog()
+{
+    // The whole library on the server: save is a link to the server's.
+    QVERIFY(QDir(m_app->path()).rename(QStringLiteral("save"), QStringLiteral("local")));
+    QVERIFY(TestLibrary::makeLink(m_app->path(), QStringLiteral("save"), m_mount->mountPoint() + QStringLiteral("/save")));
+    auto *window = showWindow<LoadWindow>(m_app->path());
+    QVERIFY(window);
+    bool answeredWhileOpen = false;
+    window->whileOpen = [&] {
+        if (!m_mount->release())
+            return;
+        answeredWhileOpen = QTest::qWaitFor([window] { return window->library()->idle(); }, 10000);
+    };
+
+    QVERIFY(m_mount->stop());
+    window->Load1Click();
+    QTRY_COMPARE_WITH_TIMEOUT(window->preselected.size(), 1, 10000);
+    QVERIFY(answeredWhileOpen);
+    QVERIFY(ShownWindow::settled(window));
+    QCOMPARE(window->preselected, QStringList{QString()});
+    QCOMPARE(window->state().VideoPath, QDir::toNativeSeparators(m_app->path() + QStringLiteral("/temp/")));
+}
+
+QTEST_MAIN(tst_StuckServer)
+#include "tst_stuckserver.moc"
