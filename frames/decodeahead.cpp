@@ -11,9 +11,12 @@ constexpr size_t SparePictures = 2;
 
 DecodeAhead::DecodeAhead(int workers, bool ahead)
     : m_workers(std::max(workers, 1))
+    , m_baseThreads(ahead ? std::max(m_workers, ReadsInFlight) : m_workers)
     , m_ahead(ahead)
 {
-    m_threads.start(m_workers, [shared = m_shared] { work(shared); });
+    for (int decoder = 0; decoder < m_workers; ++decoder)
+        m_shared->decoders.push_back(std::make_unique<FramePreparer>());
+    m_threads.start(m_baseThreads, [shared = m_shared] { work(shared); });
 }
 
 DecodeAhead::~DecodeAhead()
@@ -24,9 +27,12 @@ DecodeAhead::~DecodeAhead()
 WorkerThreads::Stopped DecodeAhead::stop()
 {
     // A worker finishes the frame it is on first, unless the file system keeps it.
-    return m_threads.stop(m_shared->mutex, m_shared->workArrived, [this] {
-        m_shared->stopping = true;
-        m_shared->fetches.clear();
+    const std::shared_ptr<Shared> shared = m_shared;
+    return m_threads.stop(shared->mutex, shared->workArrived, [&shared] {
+        shared->stopping = true;
+        shared->fetches.clear();
+        // Those waiting for a decoder are woken too (the lock is held here).
+        shared->decoderFree.notify_all();
     });
 }
 
@@ -150,14 +156,39 @@ std::list<DecodeAhead::Job>::iterator DecodeAhead::Shared::firstWaiting()
     return std::find_if(jobs.begin(), jobs.end(), [](const Job &j) { return j.state == Job::State::Waiting; });
 }
 
-void DecodeAhead::finishFetch(Shared &shared, std::unique_lock<std::mutex> &lock, FramePreparer &preparer, Fetch fetch)
+bool DecodeAhead::decode(Shared &shared, std::unique_lock<std::mutex> &lock, bool fetched, const QString &path, QSize cover,
+                         const FrameFileReader &reader, const FrameFileReader::Result &read, PreparedFrame &frame)
+{
+    if (fetched)
+        ++shared.fetchesWaitingForDecoder;
+    shared.decoderFree.wait(lock, [&] {
+        return shared.stopping || (!shared.decoders.empty() && (fetched || shared.fetchesWaitingForDecoder == 0));
+    });
+    if (fetched)
+        --shared.fetchesWaitingForDecoder;
+    if (shared.stopping)
+        return false;
+    std::unique_ptr<FramePreparer> decoder = std::move(shared.decoders.back());
+    shared.decoders.pop_back();
+    lock.unlock();
+    decoder->prepareRead(path, cover, reader, read, frame);
+    lock.lock();
+    shared.decoders.push_back(std::move(decoder));
+    shared.decoderFree.notify_all();
+    return true;
+}
+
+void DecodeAhead::finishFetch(Shared &shared, std::unique_lock<std::mutex> &lock, FrameFileReader &reader, Fetch fetch)
 {
     lock.unlock();
     // The existence test of the frame asked for is made now, however long ago it was read.
     const bool served = fetch.preparedAhead && fetch.frame.file && fetch.frame.file == fileIdentityAt(fetch.path);
-    if (!served)
-        preparer.prepare(fetch.path, fetch.cover, fetch.frame);
+    FrameFileReader::Result read{FrameFileReader::Status::Missing, {}};
+    if (!served && frameFileExists(fetch.path))
+        read = reader.read(fetch.path);
     lock.lock();
+    if (!served && !decode(shared, lock, true, fetch.path, fetch.cover, reader, read, fetch.frame))
+        return;
     // Handed over under the lock: once the owner has said stop, nothing reaches it.
     if (!shared.stopping)
         fetch.deliver(std::move(fetch.frame), served);
@@ -165,7 +196,7 @@ void DecodeAhead::finishFetch(Shared &shared, std::unique_lock<std::mutex> &lock
 
 void DecodeAhead::work(const std::shared_ptr<Shared> &shared)
 {
-    FramePreparer preparer;
+    FrameFileReader reader;
     std::unique_lock lock(shared->mutex);
     while (true) {
         ++shared->idle;
@@ -177,7 +208,7 @@ void DecodeAhead::work(const std::shared_ptr<Shared> &shared)
         if (!shared->fetches.empty()) {
             Fetch fetch = std::move(shared->fetches.front());
             shared->fetches.pop_front();
-            finishFetch(*shared, lock, preparer, std::move(fetch));
+            finishFetch(*shared, lock, reader, std::move(fetch));
             continue;
         }
         const auto job = shared->firstWaiting();
@@ -186,12 +217,16 @@ void DecodeAhead::work(const std::shared_ptr<Shared> &shared)
         const QSize cover = job->cover;
         PreparedFrame frame = std::move(job->frame);
         lock.unlock();
-        preparer.prepare(path, cover, frame);
+        // Read ahead without an existence test of its own: a file that is not there reads as
+        // missing, and the tick that asks for the frame makes its own.
+        const FrameFileReader::Result read = reader.read(path);
         lock.lock();
+        if (!decode(*shared, lock, false, path, cover, reader, read, frame))
+            return;
         if (job->fetched) {
             Fetch fetch{path, cover, std::move(frame), true, std::move(job->fetched)};
             shared->jobs.erase(job);
-            finishFetch(*shared, lock, preparer, std::move(fetch));
+            finishFetch(*shared, lock, reader, std::move(fetch));
         } else if (job->dropped) {
             shared->keep(std::move(frame.picture));
             shared->jobs.erase(job);

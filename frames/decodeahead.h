@@ -20,14 +20,20 @@
 // ahead, when it says which it wants) nor for the frame it asks for now (fetched). The
 // workers share nothing with the player but the jobs, handed over under one lock; all
 // other calls come from the player's thread.
+//
+// Reading and decoding are apart: many files are read at once (ReadsInFlight), as a file
+// server far away answers many requests side by side while each takes its round trips, but
+// only as many frames are decoded at once as there are decoders (one per core), and only
+// the decoders hold the memory that decoding takes. A thread that has read its file waits
+// for a free decoder; a frame asked for now goes before those wanted ahead.
 class DecodeAhead
 {
 public:
     // The frame fetched, and whether it had been prepared ahead; called on a worker thread.
     using Delivery = std::function<void(PreparedFrame frame, bool servedAhead)>;
 
-    // `workers` threads, at least one; with `ahead` false nothing is prepared ahead and
-    // every frame is prepared when it is fetched.
+    // `workers` decoders, at least one; with `ahead` false nothing is prepared ahead and
+    // every frame is prepared when it is fetched, on as many threads as decoders.
     explicit DecodeAhead(int workers, bool ahead = true);
     // Does not wait for a worker that is stuck in the file system; what it delivers
     // afterwards is dropped.
@@ -35,9 +41,15 @@ public:
     DecodeAhead(const DecodeAhead &) = delete;
     DecodeAhead &operator=(const DecodeAhead &) = delete;
 
-    // The workers it was made with, which frames wanted ahead keep busy; those started for
-    // frames asked for while all were busy come on top.
+    // The decoders: frames decoded at once.
     int workers() const { return m_workers; }
+    // The threads it was made with, which frames wanted ahead keep busy; those started for
+    // frames asked for while all were busy come on top.
+    int threads() const { return m_baseThreads; }
+
+    // Files read at once while frames are prepared ahead: enough to cover a file server's
+    // round trips at 25 frames a second.
+    static constexpr int ReadsInFlight = 12;
     bool preparesAhead() const { return m_ahead; }
 
     // The frame files wanted next for a display of `cover` device pixels, in the order
@@ -92,6 +104,9 @@ private:
         std::deque<Fetch> fetches;
         std::list<Job> jobs; // in the order the frames will be asked for; dropped ones at the end
         std::vector<QImage> spare;
+        std::vector<std::unique_ptr<FramePreparer>> decoders; // those free
+        std::condition_variable decoderFree;
+        int fetchesWaitingForDecoder = 0;
         int idle = 0; // workers waiting for something to do
         bool stopping = false;
 
@@ -102,15 +117,20 @@ private:
     };
 
     static void work(const std::shared_ptr<Shared> &shared);
-    static void finishFetch(Shared &shared, std::unique_lock<std::mutex> &lock, FramePreparer &preparer, Fetch fetch);
+    static void finishFetch(Shared &shared, std::unique_lock<std::mutex> &lock, FrameFileReader &reader, Fetch fetch);
+    // Decodes what `reader` read into `frame` with a free decoder, waiting for one; false
+    // when the owner said stop meanwhile. Called and returns with the lock held.
+    static bool decode(Shared &shared, std::unique_lock<std::mutex> &lock, bool fetched, const QString &path, QSize cover,
+                       const FrameFileReader &reader, const FrameFileReader::Result &read, PreparedFrame &frame);
 
     // A worker more for a frame asked for while every worker is busy, up to this many in
     // all: the workers may all wait on a file server that stopped answering, and a frame of
     // another clip must not wait with them.
-    static constexpr int MostWorkers = 16;
+    static constexpr int MostWorkers = ReadsInFlight + 12;
 
     std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
     int m_workers;
+    int m_baseThreads;
     bool m_ahead;
     WorkerThreads m_threads{"tavrel-frames"};
 };

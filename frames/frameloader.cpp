@@ -11,18 +11,23 @@ FrameLoader::Result FrameLoader::load(const QString &path, QSize cover, QImage &
 {
     if (!frameFileExists(path))
         return {Status::Missing, {}, {}};
+    const FrameFileReader::Result read = m_reader.read(path);
+    return decodeRead(path, cover, m_reader, read, picture);
+}
 
-    const auto failed = [&](const QString &reason) { return Result{Status::Failed, failureText(path, reason), m_reader.identity()}; };
+FrameLoader::Result FrameLoader::decodeRead(const QString &path, QSize cover, const FrameFileReader &reader,
+                                            const FrameFileReader::Result &read, QImage &picture)
+{
+    const auto failed = [&](const QString &reason) { return Result{Status::Failed, failureText(path, reason), reader.identity()}; };
 
-    const FrameFileReader::Result file = m_reader.read(path);
-    if (file.status == FrameFileReader::Status::Missing)
+    if (read.status == FrameFileReader::Status::Missing)
         return {Status::Missing, {}, {}};
-    if (file.status == FrameFileReader::Status::Failed)
-        return failed(file.error);
+    if (read.status == FrameFileReader::Status::Failed)
+        return failed(read.error);
 
-    if (const std::optional<QString> error = m_decoder.decode({m_reader.bytes().data(), m_reader.size()}, cover, picture))
+    if (const std::optional<QString> error = m_decoder.decode({reader.bytes().data(), reader.size()}, cover, picture))
         return failed(*error);
-    return {Status::Loaded, {}, m_reader.identity()};
+    return {Status::Loaded, {}, reader.identity()};
 }
 
 QString FrameLoader::failureText(const QString &path, const QString &reason)

@@ -25,6 +25,9 @@ public:
     explicit FrameLoader(DecodeLimits limits = {});
 
     Result load(const QString &path, QSize cover, QImage &picture);
+    // Decodes what `reader` read from `path` (with the result `read`), without reading.
+    Result decodeRead(const QString &path, QSize cover, const FrameFileReader &reader, const FrameFileReader::Result &read,
+                      QImage &picture);
 
     // The error box's text for a frame file that failed for `reason`.
     static QString failureText(const QString &path, const QString &reason);

@@ -7,7 +7,17 @@ FramePreparer::FramePreparer(DecodeLimits limits)
 
 void FramePreparer::prepare(const QString &path, QSize cover, PreparedFrame &frame)
 {
-    const FrameLoader::Result result = m_loader.load(path, cover, m_decoded);
+    finish(path, cover, m_loader.load(path, cover, m_decoded), frame);
+}
+
+void FramePreparer::prepareRead(const QString &path, QSize cover, const FrameFileReader &reader,
+                                const FrameFileReader::Result &read, PreparedFrame &frame)
+{
+    finish(path, cover, m_loader.decodeRead(path, cover, reader, read, m_decoded), frame);
+}
+
+void FramePreparer::finish(const QString &path, QSize cover, const FrameLoader::Result &result, PreparedFrame &frame)
+{
     frame.status = result.status;
     frame.error = result.error;
     frame.file = result.file;

@@ -31,8 +31,14 @@ public:
     // Prepares the frame file at `path` for a display of `cover` device pixels into
     // `frame`, reusing the memory of frame.picture when it is of that size and not shared.
     void prepare(const QString &path, QSize cover, PreparedFrame &frame);
+    // The same for a file `reader` has read already, with the result `read`: decodes and
+    // stretches, and touches no file.
+    void prepareRead(const QString &path, QSize cover, const FrameFileReader &reader, const FrameFileReader::Result &read,
+                     PreparedFrame &frame);
 
 private:
+    void finish(const QString &path, QSize cover, const FrameLoader::Result &result, PreparedFrame &frame);
+
     FrameLoader m_loader;
     QImage m_decoded;
     FrameStretcher m_stretcher;

@@ -16,8 +16,9 @@
 #include <utility>
 
 namespace {
-// Frames a play keeps ready or in the making beyond the one on show: one per worker,
-// and two more so that a worker that finishes early goes on with the next.
+// Frames a play keeps ready or in the making beyond the one on show: one per thread of the
+// decode-ahead (as many as it reads at once), and two more so that a thread that finishes
+// early goes on with the next.
 constexpr int FramesAheadBeyondWorkers = 2;
 // One worker per core; more than this would only hold more frames' memory, as a frame
 // that takes eight ticks to decode is far beyond any clip.
@@ -65,7 +66,7 @@ void Player::setCoverSize(QSize size)
 void Player::setPlaying(bool playing)
 {
     m_playing = playing;
-    m_dueTick.reset();
+    dropTicks();
     if (playing)
         TimerPlay->start();
     else
@@ -83,7 +84,7 @@ void Player::ResetPlayer()
     m_state.VideoPath = tempFolder(m_state.AppPath);
     m_state.PictureExt = QLatin1String(FrameExt);
     m_state.JumpFrames = DefaultJumpFrames;
-    m_dueTick.reset();
+    dropTicks();
     prepareAhead();
 }
 
@@ -101,7 +102,7 @@ void Player::OpenVideo(const QString &folder)
     m_state.PictureExt = QLatin1String(FrameExt);
     m_state.CurrentFrame = 0;
     m_heading = Heading::Forward;
-    m_dueTick.reset();
+    dropTicks();
     // Until the new clip's frames are counted, a jump forward waits for the count.
     m_counting = true;
     m_jumpsWaiting = 0;
@@ -151,14 +152,14 @@ void Player::openVideoWithFrameZero(const QString &folder)
 void Player::lookInLibrary()
 {
     m_state.VideoPath = libraryFolder(m_state.AppPath);
-    m_dueTick.reset();
+    dropTicks();
     prepareAhead();
 }
 
 void Player::lookInTemp()
 {
     m_state.VideoPath = tempFolder(m_state.AppPath);
-    m_dueTick.reset();
+    dropTicks();
     prepareAhead();
 }
 
@@ -217,31 +218,41 @@ void Player::frameArrived(quint64 load, Load kind, PreparedFrame frame, bool ser
         break;
     }
     // A tick that a step, a pause or another clip has overtaken never happened.
-    if (!m_dueTick || m_dueTick->load != load) {
-        m_ahead->giveBack(std::move(frame.picture));
+    if (std::optional<PreparedFrame> dropped = m_flight.answered(load, std::move(frame), servedAhead)) {
+        m_ahead->giveBack(std::move(dropped->picture));
         return;
     }
+    while (std::optional<TickFlight::Tick> tick = m_flight.nextToShow())
+        showTick(*tick);
+}
+
+void Player::showTick(TickFlight::Tick &tick)
+{
     // A tick keeps the heading that stepping left: the play goes on forward regardless.
-    m_state.CurrentFrame = m_dueTick->frame;
-    m_dueTick.reset();
-    m_lastMove = load;
+    m_state.CurrentFrame = tick.frame;
+    m_lastMove = tick.load;
     ++m_ticks;
-    if (servedAhead)
+    if (tick.servedAhead)
         ++m_ticksServedAhead;
     emit showTextChanged(showText(m_state));
     emit playTextChanged(playText(m_state));
-    showFrame(load, frame);
+    showFrame(tick.load, *tick.answer);
     prepareAhead();
+}
+
+void Player::dropTicks()
+{
+    m_flight.drop([this](QImage picture) { m_ahead->giveBack(std::move(picture)); });
 }
 
 std::vector<QString> Player::framesAhead() const
 {
     std::vector<QString> paths;
     if (m_playing) {
-        const int count = m_ahead->workers() + FramesAheadBeyondWorkers;
+        const int count = m_ahead->threads() + FramesAheadBeyondWorkers;
         const qint64 end = qint64(m_state.FirstFrame) + m_state.JumpFrames;
-        // The frame of a tick that waits for it has been asked for already.
-        const qint32 from = m_dueTick ? m_dueTick->frame : m_state.CurrentFrame;
+        // The frames of the ticks that wait for them have been asked for already.
+        const qint32 from = m_flight.lastAsked().value_or(m_state.CurrentFrame);
         for (qint64 frame = qint64(from) + 1; frame <= end && int(paths.size()) < count; ++frame)
             paths.push_back(FramePath(m_state, qint32(frame)));
         return paths;
@@ -262,7 +273,7 @@ void Player::moveTo(std::optional<qint32> frame, Heading heading)
     if (!frame)
         return;
     m_heading = heading;
-    m_dueTick.reset();
+    dropTicks();
     m_state.CurrentFrame = *frame;
     ShowCurrentFrame();
 }
@@ -295,7 +306,7 @@ void Player::setFirst()
 {
     m_state.FirstFrame = m_state.CurrentFrame;
     // The end of the play has moved: the next tick decides again.
-    m_dueTick.reset();
+    dropTicks();
     prepareAhead();
     emit playTextChanged(playText(m_state));
 }
@@ -325,15 +336,21 @@ void Player::pause()
 
 void Player::TimerPlayTimer()
 {
-    // A tick that falls due while the one before still waits for its frame is not queued.
-    if (m_dueTick)
+    // A server that does not answer at all does not get more and more ticks piled on it.
+    if (m_flight.full())
         return;
-    const std::optional<qint32> frame = FrameSteps::playTick(m_state);
+    // The play goes on from the last frame asked for: the one on show, on a local disk.
+    PlayerState from = m_state;
+    from.CurrentFrame = m_flight.lastAsked().value_or(m_state.CurrentFrame);
+    const std::optional<qint32> frame = FrameSteps::playTick(from);
     if (!frame) {
-        setPlaying(false);
+        // The play ends with the tick after its last frame is on show.
+        if (m_flight.empty())
+            setPlaying(false);
         return;
     }
     // The frame is checked and shown on its answer: counters and picture move together.
-    m_dueTick = DueTick{nextLoad(), *frame};
-    askForFrame(m_dueTick->load, Load::Tick, FramePath(m_state, *frame));
+    const quint64 load = nextLoad();
+    m_flight.asked(load, *frame);
+    askForFrame(load, Load::Tick, FramePath(m_state, *frame));
 }

@@ -2,6 +2,7 @@
 
 #include "framepreparer.h"
 #include "playerstate.h"
+#include "tickflight.h"
 #include "workerthreads.h"
 
 #include <QImage>
@@ -36,8 +37,10 @@ inline constexpr std::chrono::milliseconds PlayInterval{40};
 // and test folders, and their answers arrive as events. A step shows its counters at once
 // and its picture when it has been read; a newer picture is never replaced by an older
 // one. A tick waits for its frame without blocking: it moves, counters and picture
-// together, once the frame is there, and ticks that fall due meanwhile are not queued up,
-// so a slow file makes the play slower, never shorter.
+// together, once the frame is there. A tick that falls due while earlier ones wait (a server
+// farther away than a tick) asks for its own frame at its own time, and the frames are shown
+// in tick order (TickFlight); beyond a few ticks in flight, those that fall due are not
+// queued up, so a slow file makes the play slower, never shorter, and never skips a frame.
 //
 // While it plays, the workers prepare the next frames of the play ahead of their ticks;
 // while it steps, the next frame in the direction of the last step (forward after a jump
@@ -113,12 +116,6 @@ private:
 
     // What a frame asked of the workers was for, and so what its answer does.
     enum class Load { Step, Open, Tick };
-    // A tick that waits for its frame.
-    struct DueTick
-    {
-        quint64 load;
-        qint32 frame;
-    };
 
     void setPlaying(bool playing);
     // Goes to `frame`, if there is one to go to; a step says which way it went, a jump
@@ -132,6 +129,10 @@ private:
     // Puts a loaded frame on show unless a newer one is; false when it failed.
     bool showFrame(quint64 load, PreparedFrame &frame);
     void listingArrived(quint64 open, quint64 load, qint32 recordCount);
+    // Moves to the frame of a tick whose answer has come, counters and picture together.
+    void showTick(TickFlight::Tick &tick);
+    // Forgets the ticks that wait for their frames: they never happened.
+    void dropTicks();
     // Tells the workers which frames come next from here.
     void prepareAhead();
     std::vector<QString> framesAhead() const;
@@ -150,7 +151,7 @@ private:
     quint64 m_clicks = 0;     // folders asked to be opened once frame 0 is found there
     bool m_counting = false;  // the frames of the clip opened last are being counted
     int m_jumpsWaiting = 0;   // jumps forward asked for meanwhile
-    std::optional<DueTick> m_dueTick;
+    TickFlight m_flight;
     // Told, as the player goes, what became of its worker threads.
     std::function<void(WorkerThreads::Stopped)> m_workersStopped;
     // Ticks that moved to a frame, and those of them that found it prepared ahead.

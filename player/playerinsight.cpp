@@ -27,7 +27,7 @@ bool PlayerInsight::decodesAhead() const
 
 int PlayerInsight::frameWorkers() const
 {
-    return m_player.m_ahead->workers();
+    return m_player.m_ahead->threads();
 }
 
 void PlayerInsight::waitForFramesAhead()

@@ -22,7 +22,7 @@ public:
     // nothing is asked of the workers.
     void setDecodeAhead(bool on);
     bool decodesAhead() const;
-    // The frame workers the player was made with, which frames wanted ahead keep busy.
+    // The frame threads the player was made with, which frames wanted ahead keep busy.
     int frameWorkers() const;
 
     // Returns once every frame wanted ahead is prepared.

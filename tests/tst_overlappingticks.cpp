@@ -1,0 +1,169 @@
+#include "playerprobe.h"
+#include "slowmount.h"
+#include "stuckserver.h"
+#include "testframes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+// A play from a file server whose answers take longer than the 40 ms between two ticks
+// (tavrel-slowfs at a delay per call; a tick's existence test alone is a few calls): each
+// tick asks for its frame at its own time, while earlier ones still wait, and the frames go
+// on show in tick order, each as its file was at its own tick. The ticks are given by hand,
+// several before any answer can have come, so that they surely overlap.
+namespace {
+
+constexpr int LastFrame = 30;
+// Each call on the server answers this late: a tick's test takes several of them.
+constexpr int DelayMs = 30;
+// A colour no frame of the clip has, for a file written anew.
+constexpr int NewContent = 100;
+
+QList<int> range(int from, int to)
+{
+    QList<int> numbers;
+    for (int n = from; n <= to; ++n)
+        numbers.append(n);
+    return numbers;
+}
+
+} // namespace
+
+class tst_OverlappingTicks : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void framesInTickOrderAsTheyWereAtTheirTicks();
+    void pauseDropsTheTicksInFlight();
+
+private:
+    QString sourceFrame(int frame) const { return m_served.filePath(QStringLiteral("clip/picture%1.jpg").arg(frame)); }
+    // Opens the clip from the server, starts a play whose ticks are given by hand, and
+    // waits until the frames wanted ahead have been read.
+    void startPlay();
+    // `count` ticks, one right after the other: none can have its answer before the next.
+    void ticks(int count);
+
+    QTemporaryDir m_served;
+    std::unique_ptr<SlowMount> m_mount;
+    std::unique_ptr<StuckTestRescue> m_rescue;
+    std::unique_ptr<PlayerProbe> m_probe;
+    QList<int> m_shownFrames;
+    QStringList m_shownTexts;
+};
+
+void tst_OverlappingTicks::init()
+{
+    QVERIFY(m_served.isValid());
+    QDir(m_served.filePath(QStringLiteral("clip"))).removeRecursively();
+    QVERIFY(TestFrames::writeFrames(m_served.filePath(QStringLiteral("clip")), 0, LastFrame));
+    m_mount = std::make_unique<SlowMount>(m_served.path(), DelayMs);
+    QVERIFY2(m_mount->isMounted(), qPrintable(m_mount->error()));
+    m_rescue = std::make_unique<StuckTestRescue>(*m_mount, std::chrono::seconds(60));
+    m_probe = std::make_unique<PlayerProbe>(m_mount->mountPoint());
+    m_shownFrames.clear();
+    m_shownTexts.clear();
+    connect(&m_probe->player(), &Player::frameReady, this, [this](const QImage &picture) {
+        QList<int> candidates = range(0, LastFrame);
+        candidates.append(NewContent);
+        for (int frame : candidates) {
+            if (TestFrames::shows(picture, frame)) {
+                m_shownFrames.append(frame);
+                return;
+            }
+        }
+        m_shownFrames.append(-1);
+    });
+    connect(&m_probe->player(), &Player::showTextChanged, this, [this](const QString &text) { m_shownTexts.append(text); });
+}
+
+void tst_OverlappingTicks::cleanup()
+{
+    m_probe.reset();
+    m_rescue.reset();
+    m_mount.reset();
+}
+
+void tst_OverlappingTicks::startPlay()
+{
+    m_probe->open(QStringLiteral("clip"));
+    QVERIFY(TestFrames::shows(m_probe->picture, 0));
+    m_probe->player().play();
+    m_probe->timer()->stop();
+    m_probe->insight().waitForFramesAhead();
+    m_shownFrames.clear();
+    m_shownTexts.clear();
+}
+
+void tst_OverlappingTicks::ticks(int count)
+{
+    for (int tick = 0; tick < count; ++tick)
+        m_probe->player().TimerPlayTimer();
+}
+
+// Six ticks in flight at once; before they fall due, frame 3 is removed and frame 5 written
+// anew, after both were read ahead.
+void tst_OverlappingTicks::framesInTickOrderAsTheyWereAtTheirTicks()
+{
+    startPlay();
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid() && TestFrames::writeFrames(elsewhere.path(), NewContent, NewContent));
+    QVERIFY(QFile::remove(sourceFrame(3)));
+    QVERIFY(QFile::remove(sourceFrame(5)));
+    QVERIFY(QFile::rename(elsewhere.filePath(QStringLiteral("picture%1.jpg").arg(NewContent)), sourceFrame(5)));
+
+    ticks(6);
+    // Nothing can have come back yet: the answers arrive through the event loop.
+    QCOMPARE(m_probe->showText, QStringLiteral("Show: 0"));
+    QVERIFY(m_probe->settle());
+
+    QCOMPARE(m_shownTexts, QStringList({"Show: 1", "Show: 2", "Show: 3", "Show: 4", "Show: 5", "Show: 6"}));
+    // Frame 3 is missing: the picture of frame 2 stays, and nothing new goes on show for it.
+    QCOMPARE(m_shownFrames, QList<int>({1, 2, 4, NewContent, 6}));
+    QCOMPARE(m_probe->playText, QStringLiteral("Play: 7"));
+    QVERIFY(m_probe->errors.isEmpty());
+
+    // And on from there, frame after frame.
+    ticks(6);
+    QVERIFY(m_probe->settle());
+    QCOMPARE(m_probe->showText, QStringLiteral("Show: 12"));
+    QCOMPARE(m_shownFrames.mid(5), range(7, 12));
+}
+
+// A pause while ticks wait for their frames drops them: the counters stay at the frame on
+// show, and nothing more goes on show when the answers come.
+void tst_OverlappingTicks::pauseDropsTheTicksInFlight()
+{
+    startPlay();
+    ticks(2);
+    QVERIFY(m_probe->settle());
+    QCOMPARE(m_probe->showText, QStringLiteral("Show: 2"));
+
+    ticks(4);
+    m_probe->player().pause();
+    QVERIFY(!m_probe->player().isPlaying());
+    QVERIFY(m_probe->settle());
+    QCOMPARE(m_shownTexts, QStringList({"Show: 1", "Show: 2"}));
+    QCOMPARE(m_shownFrames, QList<int>({1, 2}));
+    QCOMPARE(m_probe->state().CurrentFrame, 2);
+    QCOMPARE(m_probe->playText, QStringLiteral("Play: 3"));
+
+    // Play again goes on from the frame on show.
+    m_probe->player().play();
+    m_probe->timer()->stop();
+    ticks(3);
+    QVERIFY(m_probe->settle());
+    QCOMPARE(m_shownFrames, QList<int>({1, 2, 3, 4, 5}));
+}
+
+QTEST_MAIN(tst_OverlappingTicks)
+#include "tst_overlappingticks.moc"
