@@ -1,22 +1,24 @@
 #include "folderdialog.h"
 
+#include "fileworker.h"
+#include "foldertree.h"
+
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QFileSystemModel>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTreeView>
 #include <QVBoxLayout>
+
+#include <utility>
 
 FolderDialog::FolderDialog(QWidget *parent)
     : QDialog(parent)
-    , m_model(new QFileSystemModel(this))
-    , m_tree(new QTreeView(this))
+    , m_tree(new FolderTree(this))
     , m_path(new QLineEdit(this))
+    , m_checks(std::make_unique<FileWorker>())
 {
     setObjectName(QStringLiteral("FolderDialog"));
     setWindowTitle(QStringLiteral("Select Directory"));
@@ -24,18 +26,7 @@ FolderDialog::FolderDialog(QWidget *parent)
 
     auto *text = new QLabel(QStringLiteral("Select Directory"), this);
     text->setObjectName(QStringLiteral("FolderDialogText"));
-
-    m_model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    m_model->setReadOnly(true);
-    m_model->setRootPath(QString());
-
     m_tree->setObjectName(QStringLiteral("FolderTree"));
-    m_tree->setModel(m_model);
-    m_tree->setHeaderHidden(true);
-    for (int column = 1; column < m_model->columnCount(); ++column)
-        m_tree->hideColumn(column);
-    m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     text->setBuddy(m_tree);
 
     m_path->setObjectName(QStringLiteral("FolderPath"));
@@ -49,72 +40,101 @@ FolderDialog::FolderDialog(QWidget *parent)
     layout->addWidget(buttons);
     resize(420, 480);
 
-    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, &FolderDialog::showSelection);
-    connect(m_model, &QFileSystemModel::directoryLoaded, this, &FolderDialog::keepPreselectionInView);
-    // The model sorts a level some time after it arrived.
-    connect(m_model, &QFileSystemModel::layoutChanged, this, &FolderDialog::keepPreselectionInView);
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, &FolderDialog::showSelection);
+    connect(m_tree, &FolderTree::reached, this, [this](QTreeWidgetItem *item) {
+        m_preselected = item;
+        keepPreselectionInView();
+    });
+    connect(m_tree, &FolderTree::levelRead, this, &FolderDialog::keepPreselectionInView);
     // Once the user scrolls, where the view stands is theirs.
-    connect(m_tree->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { m_preselected = QPersistentModelIndex(); });
-    connect(m_path, &QLineEdit::textChanged, this, &FolderDialog::updateOk);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(m_tree->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] {
+        m_preselected = nullptr;
+        m_tree->stopOpening();
+    });
+    connect(m_path, &QLineEdit::textEdited, m_tree, &FolderTree::stopOpening);
+    connect(m_path, &QLineEdit::textChanged, this, &FolderDialog::checkFolder);
+    connect(buttons, &QDialogButtonBox::accepted, this, &FolderDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    updateOk();
+    checkFolder();
 }
+
+FolderDialog::~FolderDialog() = default;
 
 void FolderDialog::preselect(const QString &folder)
 {
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+    if (folder.isEmpty())
         return;
-    const QModelIndex index = m_model->index(QDir::cleanPath(QDir::fromNativeSeparators(folder)));
-    if (!index.isValid())
-        return;
-    m_tree->setCurrentIndex(index);
-    m_preselected = index;
-    keepPreselectionInView();
-}
-
-void FolderDialog::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    keepPreselectionInView();
+    // Neither cleaning a path nor making it absolute asks the file system.
+    const QString path = QDir::cleanPath(QFileInfo(QDir::fromNativeSeparators(folder)).absoluteFilePath());
+    m_path->setText(QDir::toNativeSeparators(path));
+    m_tree->openTowards(path);
 }
 
 void FolderDialog::keepPreselectionInView()
 {
-    if (!m_preselected.isValid())
-        return;
-    for (QModelIndex above = m_preselected.parent(); above.isValid(); above = above.parent())
-        m_tree->expand(above);
-    m_tree->scrollTo(m_preselected, QAbstractItemView::PositionAtCenter);
+    if (m_preselected)
+        m_tree->scrollToItem(m_preselected, QAbstractItemView::PositionAtCenter);
 }
 
 QString FolderDialog::folder() const
 {
     const QString typed = m_path->text().trimmed();
-    if (typed.isEmpty() || !QFileInfo(typed).isDir())
+    if (typed.isEmpty())
         return {};
     return QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(typed).absoluteFilePath()));
 }
 
-void FolderDialog::showSelection()
+bool FolderDialog::folderConfirmed() const
 {
-    const QModelIndex current = m_tree->currentIndex();
-    if (current != m_preselected)
-        m_preselected = QPersistentModelIndex();
-    if (current.isValid())
-        m_path->setText(QDir::toNativeSeparators(m_model->filePath(current)));
+    return !m_confirmed.isEmpty() && m_confirmed == folder();
 }
 
-void FolderDialog::updateOk()
+void FolderDialog::showSelection(QTreeWidgetItem *current)
 {
-    m_ok->setEnabled(!folder().isEmpty());
+    // The view makes its first row current when it takes the focus, while the tree may still
+    // be opening towards the preselection: that is no choice of the user's.
+    if (!current || m_tree->opening())
+        return;
+    if (current != m_preselected)
+        m_preselected = nullptr;
+    m_path->setText(QDir::toNativeSeparators(FolderTree::pathOf(current)));
+}
+
+void FolderDialog::checkFolder()
+{
+    m_acceptWhenChecked = false;
+    const QString typed = folder();
+    m_ok->setEnabled(!typed.isEmpty());
+    if (typed.isEmpty() || typed == m_confirmed)
+        return;
+    m_checks->run([typed] { return QFileInfo(typed).isDir(); }, [this, typed](bool isFolder) { folderChecked(typed, isFolder); });
+}
+
+void FolderDialog::folderChecked(const QString &checked, bool isFolder)
+{
+    if (isFolder)
+        m_confirmed = checked;
+    // An answer for a text typed over since is of no use.
+    if (checked != folder())
+        return;
+    m_ok->setEnabled(isFolder);
+    if (isFolder && std::exchange(m_acceptWhenChecked, false))
+        QDialog::accept();
+}
+
+void FolderDialog::accept()
+{
+    if (folderConfirmed())
+        QDialog::accept();
+    else if (!folder().isEmpty())
+        m_acceptWhenChecked = true;
 }
 
 std::optional<QString> FolderDialog::choose(QWidget *parent, const QString &preselected)
 {
     FolderDialog dialog(parent);
     dialog.preselect(preselected);
-    if (dialog.exec() != QDialog::Accepted || dialog.folder().isEmpty())
+    if (dialog.exec() != QDialog::Accepted || !dialog.folderConfirmed())
         return std::nullopt;
     return dialog.folder();
 }

@@ -1,49 +1,62 @@
 #pragma once
 
 #include <QDialog>
-#include <QPersistentModelIndex>
 
+#include <memory>
 #include <optional>
 
-class QFileSystemModel;
+class FileWorker;
+class FolderTree;
 class QLineEdit;
 class QPushButton;
-class QTreeView;
+class QTreeWidgetItem;
 
 // The folder choice of File > Load: the text "Select Directory" above a tree of the
 // file system's folders, a line to type a folder into, OK and Cancel. Application-modal.
 // Unlike Qt's file dialog it keeps no history between runs: it writes no settings.
+//
+// Its own thread never asks the file system, so that it opens, repaints and closes at once
+// also when a folder on its way lies on a file server that stopped answering: the tree's
+// levels are listed on a worker (FolderTree) and the tree opens towards the preselected
+// folder as they come; whether the typed folder is one is found out on a worker too, and OK
+// pressed meanwhile takes effect once it is.
 class FolderDialog : public QDialog
 {
     Q_OBJECT
 
 public:
     explicit FolderDialog(QWidget *parent = nullptr);
+    ~FolderDialog() override;
 
-    // Opens the tree at `folder`, selects it and scrolls it into view, if it is a folder;
-    // otherwise nothing is selected.
+    // Puts `folder` into the line, and opens the tree towards it, selects it and scrolls it
+    // into view once the levels on the way are in; a folder that is not there is never reached.
     void preselect(const QString &folder);
 
-    // The folder chosen, with native separators; empty while none is.
+    // The folder typed or selected, cleaned, with native separators; empty while none is.
     QString folder() const;
+    // Whether it has been found to be a folder.
+    bool folderConfirmed() const;
 
     // Shows the dialog and waits: the chosen folder, or nothing when it was cancelled.
     static std::optional<QString> choose(QWidget *parent, const QString &preselected);
 
-protected:
-    void showEvent(QShowEvent *event) override;
+public slots:
+    void accept() override;
 
 private:
-    // The file system's folders arrive a level at a time, after the dialog has opened, and
-    // are sorted later still: until the user moves elsewhere, each change keeps the
-    // preselected folder in view.
+    // Until the user moves elsewhere, each level that comes in keeps the preselected folder
+    // in view.
     void keepPreselectionInView();
-    void showSelection();
-    void updateOk();
+    void showSelection(QTreeWidgetItem *current);
+    // Asks a worker whether the folder typed is one; OK stays usable until it has answered.
+    void checkFolder();
+    void folderChecked(const QString &folder, bool isFolder);
 
-    QFileSystemModel *m_model;
-    QTreeView *m_tree;
+    FolderTree *m_tree;
     QLineEdit *m_path;
     QPushButton *m_ok;
-    QPersistentModelIndex m_preselected;
+    QTreeWidgetItem *m_preselected = nullptr; // rows are never taken away
+    QString m_confirmed;              // the last folder a worker found to be one
+    bool m_acceptWhenChecked = false; // OK was pressed before the answer came
+    std::unique_ptr<FileWorker> m_checks;
 };

@@ -10,7 +10,6 @@
 
 #include <QAction>
 #include <QDirIterator>
-#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,7 +18,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeView>
 #include <QTreeWidget>
 
 #include <memory>
@@ -83,6 +81,8 @@ void answerFolderDialog(QWidget *dialog, const std::optional<QString> &folder)
     if (folder && path) {
         path->setText(*folder);
         QTest::keyClick(path, Qt::Key_Return);
+        // The dialog takes the folder once a worker has found it to be one.
+        QTest::qWaitFor([dialog] { return !dialog->isVisible(); });
     } else {
         QTest::keyClick(dialog, Qt::Key_Escape);
     }
@@ -671,26 +671,25 @@ void tst_LibraryClicks::folderDialogShowsItsPreselection()
     {
         QString current;
         int rowsBesideSave = 0;
-        int sortedRow = -1;
+        int row = -1;
         bool inView = false;
-        QRect row;
+        QRect rect;
         QRect view;
     } seen;
     const AnswerNextModal answer([&](QWidget *box) {
-        const auto *tree = box->findChild<QTreeView *>("FolderTree");
-        const auto *model = tree ? qobject_cast<const QFileSystemModel *>(tree->model()) : nullptr;
-        if (!model)
+        auto *tree = box->findChild<QTreeWidget *>("FolderTree");
+        if (!tree)
             return;
-        seen.current = QDir::toNativeSeparators(model->filePath(tree->currentIndex()));
-        // The folders beside "save" arrive after the dialog has opened and are sorted later
-        // still, pushing its row further down; once it is the 61st of them, it must be in view.
-        const QModelIndex library = model->index(m_dir->path());
+        // The levels on the way arrive after the dialog has opened, the tree opens towards
+        // "save" as they come, and then it must be in view, below the 60 folders beside it.
         seen.inView = QTest::qWaitFor([&] {
-            seen.rowsBesideSave = model->rowCount(library);
-            seen.sortedRow = tree->currentIndex().row();
-            seen.row = tree->visualRect(tree->currentIndex());
+            const QTreeWidgetItem *current = tree->currentItem();
+            seen.current = current ? QDir::toNativeSeparators(current->data(0, Qt::UserRole).toString()) : QString();
+            seen.rowsBesideSave = current && current->parent() ? current->parent()->childCount() : 0;
+            seen.row = current && current->parent() ? current->parent()->indexOfChild(const_cast<QTreeWidgetItem *>(current)) : -1;
+            seen.rect = current ? tree->visualItemRect(current) : QRect();
             seen.view = tree->viewport()->rect();
-            return seen.rowsBesideSave == 61 && seen.sortedRow == 60 && seen.row.isValid() && seen.view.contains(seen.row);
+            return seen.current + QDir::separator() == nativeSave() && seen.rect.isValid() && seen.view.contains(seen.rect);
         });
         answerFolderDialog(box, std::nullopt);
     });
@@ -700,9 +699,9 @@ void tst_LibraryClicks::folderDialogShowsItsPreselection()
 
     QCOMPARE(seen.current + QDir::separator(), nativeSave());
     QCOMPARE(seen.rowsBesideSave, 61);
-    QCOMPARE(seen.sortedRow, 60);
+    QCOMPARE(seen.row, 60);
     QVERIFY2(seen.inView, qPrintable(QStringLiteral("selected row at %1,%2 %3x%4, view %5x%6")
-                                         .arg(seen.row.x()).arg(seen.row.y()).arg(seen.row.width()).arg(seen.row.height())
+                                         .arg(seen.rect.x()).arg(seen.rect.y()).arg(seen.rect.width()).arg(seen.rect.height())
                                          .arg(seen.view.width()).arg(seen.view.height())));
 }
 
@@ -713,55 +712,55 @@ void tst_LibraryClicks::folderDialogFollowsLaterSorts_data()
     QTest::newRow("the user's place kept after a move") << true;
 }
 
-// The model sorts a level again whenever its folders change: each sort moves the rows,
-// and until the user moves elsewhere the preselected folder is brought back into view;
-// after that the view is the user's.
+// The tree's levels come in after the dialog has opened, and each one that comes brings the
+// preselected folder back into view; once the user has moved elsewhere, the view is theirs.
 void tst_LibraryClicks::folderDialogFollowsLaterSorts()
 {
 #ifdef Q_OS_WIN
     QSKIP("On Windows the window opens the shell's folder browser: tst_shellfolderbrowser");
 #endif
     QFETCH(bool, userMoves);
-    // So many folders after "save" that a sort in the other order moves it down by far more
-    // than a screenful, away from the top of the tree, wherever the rest of the file system
-    // puts the library.
+    // So many folders after "save" that the rows of one of them opened push it out of view.
     constexpr int Beside = 200;
     for (int i = 0; i < Beside; ++i)
-        QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("z%1").arg(i, 3, 10, QLatin1Char('0')))));
+        QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("z%1/inner%1").arg(i, 3, 10, QLatin1Char('0')))));
     QVERIFY(QDir().mkpath(save()));
     QVERIFY(showWindow());
     m_window->realDialog = true;
 
     struct Seen
     {
-        bool loaded = false;
+        bool reached = false;
+        bool levelRead = false;
         QString current;
-        int sortedRow = -1;
+        QString line;
         bool inView = false;
-        QString afterMove;
     } seen;
     const AnswerNextModal answer([&](QWidget *box) {
-        auto *tree = box->findChild<QTreeView *>("FolderTree");
-        auto *model = tree ? qobject_cast<QFileSystemModel *>(tree->model()) : nullptr;
-        if (!model)
+        auto *tree = box->findChild<QTreeWidget *>("FolderTree");
+        auto *line = box->findChild<QLineEdit *>("FolderPath");
+        if (!tree || !line)
             return;
-        const auto visible = [tree](const QModelIndex &index) {
-            const QRect row = tree->visualRect(index);
+        const auto pathOf = [](const QTreeWidgetItem *item) { return item ? item->data(0, Qt::UserRole).toString() : QString(); };
+        const auto visible = [tree](const QTreeWidgetItem *item) {
+            const QRect row = item ? tree->visualItemRect(item) : QRect();
             return row.isValid() && tree->viewport()->rect().contains(row);
         };
-        const QModelIndex library = model->index(m_dir->path());
-        seen.loaded = QTest::qWaitFor([&] {
-            return model->rowCount(library) == Beside + 1 && tree->currentIndex().row() == 0 && visible(tree->currentIndex());
-        });
-        QPersistentModelIndex followed(tree->currentIndex());
+        seen.reached = QTest::qWaitFor([&] { return pathOf(tree->currentItem()) == save() && visible(tree->currentItem()); });
+        QTreeWidgetItem *followed = tree->currentItem();
+        QTreeWidgetItem *library = followed ? followed->parent() : nullptr;
         if (userMoves) {
             QTest::keyClick(tree, Qt::Key_Home);
-            followed = tree->currentIndex();
-            seen.afterMove = model->filePath(followed);
+            followed = tree->currentItem();
         }
-        model->sort(0, Qt::DescendingOrder);
-        seen.current = QDir::toNativeSeparators(model->filePath(tree->currentIndex()));
-        seen.sortedRow = model->index(save()).row();
+        // A level more comes in: the last folder beside "save" opened, far below it.
+        QTreeWidgetItem *beside = library ? library->child(library->childCount() - 1) : nullptr;
+        if (beside) {
+            beside->setExpanded(true);
+            seen.levelRead = QTest::qWaitFor([beside] { return beside->childCount() == 1; });
+        }
+        seen.current = pathOf(tree->currentItem());
+        seen.line = line->text();
         seen.inView = visible(followed);
         answerFolderDialog(box, std::nullopt);
     });
@@ -769,13 +768,14 @@ void tst_LibraryClicks::folderDialogFollowsLaterSorts()
     QVERIFY(ShownWindow::settled(m_window.get()));
     QVERIFY(!QApplication::activeModalWidget());
 
-    QVERIFY(seen.loaded);
-    QCOMPARE(seen.sortedRow, Beside);
+    QVERIFY(seen.reached);
+    QVERIFY(seen.levelRead);
     if (userMoves) {
-        QCOMPARE(seen.afterMove, QDir::rootPath());
-        QCOMPARE(seen.current, QDir::toNativeSeparators(QDir::rootPath()));
+        QCOMPARE(seen.current, QDir::rootPath());
+        QCOMPARE(seen.line, QDir::toNativeSeparators(QDir::rootPath()));
     } else {
         QCOMPARE(seen.current + QDir::separator(), nativeSave());
+        QCOMPARE(seen.line + QDir::separator(), nativeSave());
     }
     QVERIFY(seen.inView);
 }

@@ -1,6 +1,7 @@
 #include "frameview.h"
 #include "libraryloader.h"
 #include "mainform.h"
+#include "modalanswer.h"
 #include "player.h"
 #include "playerinsight.h"
 #include "shownwindow.h"
@@ -9,8 +10,10 @@
 #include "testframes.h"
 #include "testlibrary.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -26,24 +29,24 @@ namespace {
 
 constexpr int LastFrame = 20;
 
-// The window, with File > Load's dialog replaced by one that waits, while it is open, for
-// whatever the window still waits for, and is then cancelled.
+// The window, with a say in File > Load's dialog: something runs as it is to open, and then
+// either the real dialog opens or one that is cancelled at once.
 class LoadWindow : public TFormMain
 {
 public:
     using TFormMain::TFormMain;
 
-    // Runs while the dialog is open, before it is cancelled.
-    std::function<void()> whileOpen;
+    std::function<void()> whenOpening;
+    bool realDialog = false;
     QStringList preselected; // what each dialog opened was asked to preselect
 
 protected:
     std::optional<QString> chooseFolder(const QString &preselect) override
     {
         preselected.append(preselect);
-        if (whileOpen)
-            whileOpen();
-        return std::nullopt;
+        if (whenOpening)
+            whenOpening();
+        return realDialog ? TFormMain::chooseFolder(preselect) : std::nullopt;
     }
 };
 
@@ -61,6 +64,8 @@ private slots:
     void localClickWhileServerHoldsAClick();
     void localClipWhileServerHoldsEveryFrameWorker();
     void lateFolderAnswerOpensNoSecondDialog();
+    void folderDialogAnswersWhileServerStopped_data();
+    void folderDialogAnswersWhileServerStopped();
 
 private:
     // The window on the app folder `app`, with the library read.
@@ -198,7 +203,7 @@ void tst_StuckServer::lateFolderAnswerOpensNoSecondDialog()
     auto *window = showWindow<LoadWindow>(m_app->path());
     QVERIFY(window);
     bool answeredWhileOpen = false;
-    window->whileOpen = [&] {
+    window->whenOpening = [&] {
         if (!m_mount->release())
             return;
         answeredWhileOpen = QTest::qWaitFor([window] { return window->library()->idle(); }, 10000);
@@ -210,6 +215,66 @@ void tst_StuckServer::lateFolderAnswerOpensNoSecondDialog()
     QVERIFY(answeredWhileOpen);
     QVERIFY(ShownWindow::settled(window));
     QCOMPARE(window->preselected, QStringList{QString()});
+    QCOMPARE(window->state().VideoPath, QDir::toNativeSeparators(m_app->path() + QStringLiteral("/temp/")));
+}
+
+void tst_StuckServer::folderDialogAnswersWhileServerStopped_data()
+{
+    QTest::addColumn<bool>("preselectionFound");
+    QTest::newRow("stopped before File > Load") << false;
+    QTest::newRow("stopped once the preselection was found") << true;
+}
+
+// The folder dialog opens, repaints, takes a folder typed into the line that lies on the
+// stopped server, and closes with Escape, while everything on the way to the library waits on
+// the server.
+void tst_StuckServer::folderDialogAnswersWhileServerStopped()
+{
+#ifdef Q_OS_WIN
+    QSKIP("On Windows the window opens the shell's folder browser");
+#endif
+    QFETCH(bool, preselectionFound);
+    QVERIFY(QDir(m_app->path()).rename(QStringLiteral("save"), QStringLiteral("local")));
+    QVERIFY(TestLibrary::makeLink(m_app->path(), QStringLiteral("save"), m_mount->mountPoint() + QStringLiteral("/save")));
+    auto *window = showWindow<LoadWindow>(m_app->path());
+    QVERIFY(window);
+    window->realDialog = true;
+    window->whenOpening = [&] { m_mount->stop(); };
+    if (!preselectionFound)
+        QVERIFY(m_mount->stop());
+
+    struct Seen
+    {
+        bool opened = false;
+        bool ticked = false;
+        bool painted = false;
+        bool tickedWhileChecking = false;
+        QString line;
+    } seen;
+    const AnswerNextModal answer([&](QWidget *dialog) {
+        seen.opened = true;
+        seen.line = dialog->findChild<QLineEdit *>(QStringLiteral("FolderPath"))->text();
+        seen.ticked = guiThreadTicks();
+        seen.painted = !dialog->grab().isNull();
+        // A folder on the server, typed in: whether it is one is asked of the server.
+        dialog->findChild<QLineEdit *>(QStringLiteral("FolderPath"))->setText(m_mount->mountPoint() + QStringLiteral("/save/far"));
+        QTest::keyClick(dialog, Qt::Key_Return);
+        seen.tickedWhileChecking = guiThreadTicks();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    window->Load1Click();
+    QTRY_VERIFY_WITH_TIMEOUT(seen.opened && !QApplication::activeModalWidget(), 40000);
+    QVERIFY2(m_mount->heldCalls() >= 1, "the server was killed: the GUI thread waited for it");
+    QVERIFY(m_mount->release());
+    QVERIFY(ShownWindow::settled(window));
+
+    QVERIFY(seen.ticked);
+    QVERIFY(seen.painted);
+    QVERIFY(seen.tickedWhileChecking);
+    const QString save = QDir::toNativeSeparators(m_app->path() + QStringLiteral("/save"));
+    QCOMPARE(window->preselected, QStringList{preselectionFound ? save + QDir::separator() : QString()});
+    QCOMPARE(seen.line, preselectionFound ? save : QString());
+    // Cancelled: back to "temp", nothing opened.
     QCOMPARE(window->state().VideoPath, QDir::toNativeSeparators(m_app->path() + QStringLiteral("/temp/")));
 }
 
