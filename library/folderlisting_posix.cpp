@@ -1,5 +1,7 @@
 #include "folderlisting.h"
 
+#include "framenaming.h"
+
 #include <QFile>
 
 #include <dirent.h>
@@ -53,7 +55,11 @@ QList<FolderEntry> folderEntries(const QString &folder)
             folder = isFolder(at, name, 0);
             break;
         case DT_UNKNOWN:
-            // Some file systems leave the kind to a stat of the entry.
+            // Some file systems leave the kind to a stat of the entry (sshfs, for a listing
+            // it serves from its cache). A clip's frames are files by their very names: a
+            // listing of hundreds of them costs no stat each.
+            if (frameNumberFromFileName(QFile::decodeName(name)))
+                break;
             link = isLink(at, name);
             folder = isFolder(at, name, 0);
             break;
