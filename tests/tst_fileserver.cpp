@@ -76,14 +76,6 @@ QList<int> numbersOf(const QStringList &texts)
     return numbers;
 }
 
-QList<int> range(int from, int to)
-{
-    QList<int> numbers;
-    for (int n = from; n <= to; ++n)
-        numbers.append(n);
-    return numbers;
-}
-
 } // namespace
 
 class tst_FileServer : public QObject
@@ -283,8 +275,8 @@ void tst_FileServer::playWhileStopped()
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->player()->isPlaying(), 20000);
     QVERIFY(ShownWindow::settled(m_window.get()));
 
-    QCOMPARE(numbersOf(shown.texts), range(1, LastFrame));
-    QCOMPARE(shown.frames, range(1, LastFrame));
+    QCOMPARE(numbersOf(shown.texts), TestFrames::range(1, LastFrame));
+    QCOMPARE(shown.frames, TestFrames::range(1, LastFrame));
     QTRY_VERIFY(waitPanel()->isHidden());
 }
 
@@ -325,8 +317,8 @@ void tst_FileServer::playSameAsLocal()
         m_window.reset();
     }
     QCOMPARE(trees[0], LibraryItems);
-    QCOMPARE(numbersOf(texts[0]), range(1, LastFrame));
-    QCOMPARE(frames[0], range(1, LastFrame));
+    QCOMPARE(numbersOf(texts[0]), TestFrames::range(1, LastFrame));
+    QCOMPARE(frames[0], TestFrames::range(1, LastFrame));
     for (qsizetype served = 1; served < texts.size(); ++served) {
         QCOMPARE(trees[served], trees[0]);
         QCOMPARE(texts[served], texts[0]);

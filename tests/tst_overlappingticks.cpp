@@ -24,14 +24,6 @@ constexpr int DelayMs = 30;
 // A colour no frame of the clip has, for a file written anew.
 constexpr int NewContent = 100;
 
-QList<int> range(int from, int to)
-{
-    QList<int> numbers;
-    for (int n = from; n <= to; ++n)
-        numbers.append(n);
-    return numbers;
-}
-
 } // namespace
 
 class tst_OverlappingTicks : public QObject
@@ -73,7 +65,7 @@ void tst_OverlappingTicks::init()
     m_shownFrames.clear();
     m_shownTexts.clear();
     connect(&m_probe->player(), &Player::frameReady, this, [this](const QImage &picture) {
-        QList<int> candidates = range(0, LastFrame);
+        QList<int> candidates = TestFrames::range(0, LastFrame);
         candidates.append(NewContent);
         for (int frame : candidates) {
             if (TestFrames::shows(picture, frame)) {
@@ -136,7 +128,7 @@ void tst_OverlappingTicks::framesInTickOrderAsTheyWereAtTheirTicks()
     ticks(6);
     QVERIFY(m_probe->settle());
     QCOMPARE(m_probe->showText, QStringLiteral("Show: 12"));
-    QCOMPARE(m_shownFrames.mid(5), range(7, 12));
+    QCOMPARE(m_shownFrames.mid(5), TestFrames::range(7, 12));
 }
 
 // A pause while ticks wait for their frames drops them: the counters stay at the frame on

@@ -395,6 +395,7 @@ void tst_Player::idlePlayerJoinsItsWorkers()
         openClip(0, 30);
         goTo(3);
         m_probe->player().play();
+        m_probe->timer()->stop(); // the ticks are given by hand
         for (int tick = 0; tick < 5; ++tick)
             QVERIFY(m_probe->tick());
         m_probe->player().pause();

@@ -40,6 +40,14 @@ std::optional<QString> decode(FrameDecoder &decoder, const QByteArray &bytes, QS
     return decoder.decode({reinterpret_cast<const unsigned char *>(bytes.constData()), size_t(bytes.size())}, cover, picture);
 }
 
+QList<int> range(int first, int last)
+{
+    QList<int> numbers;
+    for (int n = first; n <= last; ++n)
+        numbers.append(n);
+    return numbers;
+}
+
 bool writeFrameBytes(const QString &folder, int frame, const QByteArray &bytes)
 {
     QDir().mkpath(folder);

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QList>
 #include <QSize>
 #include <QString>
 
@@ -26,6 +27,9 @@ bool writeFrames(const QString &folder, int first, int last, QSize size = {64, 4
 
 // Decodes JPEG bytes held in a QByteArray.
 std::optional<QString> decode(FrameDecoder &decoder, const QByteArray &bytes, QSize cover, QImage &picture);
+
+// The frame numbers first to last, in order.
+QList<int> range(int first, int last);
 
 // Writes arbitrary bytes to <folder>/picture<N>.jpg.
 bool writeFrameBytes(const QString &folder, int frame, const QByteArray &bytes);
