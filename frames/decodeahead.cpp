@@ -5,8 +5,10 @@
 #include <algorithm>
 
 namespace {
-// Pictures kept for reuse beyond those the jobs hold: the one on show and the one before.
-constexpr size_t SparePictures = 2;
+// Pictures kept for reuse beyond those the jobs hold: the one on show and the one before,
+// and one for each file read at once, so that the frames wanted ahead are prepared in
+// memory that has been used before rather than in fresh pages.
+constexpr size_t SparePictures = 2 + DecodeAhead::ReadsInFlight;
 }
 
 DecodeAhead::DecodeAhead(int workers, bool ahead)

@@ -16,9 +16,10 @@
 #include <utility>
 
 namespace {
-// Frames a play keeps ready or in the making beyond the one on show: one per thread of the
-// decode-ahead (as many as it reads at once), and two more so that a thread that finishes
-// early goes on with the next.
+// Frames a play keeps ready or in the making beyond the one on show: one per decoder, and
+// two more so that a worker that finishes early goes on with the next. Where a tick finds
+// its frame not ready (a file server far away), two more each time, up to one for each
+// file the decode-ahead reads at once.
 constexpr int FramesAheadBeyondWorkers = 2;
 // One worker per core; more than this would only hold more frames' memory, as a frame
 // that takes eight ticks to decode is far beyond any clip.
@@ -105,6 +106,8 @@ void Player::OpenVideo(const QString &folder)
     dropTicks();
     // Until the new clip's frames are counted, a jump forward waits for the count.
     m_counting = true;
+    // A clip elsewhere may be read faster: the frames ahead start from the fewest again.
+    m_framesAhead = 0;
     m_jumpsWaiting = 0;
     ++m_clicks; // a tree click still waiting for its answer is overtaken
     // The counter names the frame on show: a new clip starts at frame 0.
@@ -226,8 +229,17 @@ void Player::frameArrived(quint64 load, Load kind, PreparedFrame frame, bool ser
         showTick(*tick);
 }
 
+int Player::framesAheadOfPlay() const
+{
+    const int fewest = m_ahead->workers() + FramesAheadBeyondWorkers;
+    const int most = std::max(fewest, m_ahead->threads() + FramesAheadBeyondWorkers);
+    return std::clamp(m_framesAhead, fewest, most);
+}
+
 void Player::showTick(TickFlight::Tick &tick)
 {
+    if (!tick.servedAhead)
+        m_framesAhead = framesAheadOfPlay() + FramesAheadBeyondWorkers;
     // A tick keeps the heading that stepping left: the play goes on forward regardless.
     m_state.CurrentFrame = tick.frame;
     m_lastMove = tick.load;
@@ -249,7 +261,7 @@ std::vector<QString> Player::framesAhead() const
 {
     std::vector<QString> paths;
     if (m_playing) {
-        const int count = m_ahead->threads() + FramesAheadBeyondWorkers;
+        const int count = framesAheadOfPlay();
         const qint64 end = qint64(m_state.FirstFrame) + m_state.JumpFrames;
         // The frames of the ticks that wait for them have been asked for already.
         const qint32 from = m_flight.lastAsked().value_or(m_state.CurrentFrame);

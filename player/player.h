@@ -136,6 +136,8 @@ private:
     // Tells the workers which frames come next from here.
     void prepareAhead();
     std::vector<QString> framesAhead() const;
+    // How many frames a play keeps ready or in the making beyond the one on show.
+    int framesAheadOfPlay() const;
 
     PlayerState m_state;
     std::unique_ptr<DecodeAhead> m_ahead;
@@ -151,6 +153,7 @@ private:
     quint64 m_clicks = 0;     // folders asked to be opened once frame 0 is found there
     bool m_counting = false;  // the frames of the clip opened last are being counted
     int m_jumpsWaiting = 0;   // jumps forward asked for meanwhile
+    int m_framesAhead = 0;    // grows while ticks find their frames not ready
     TickFlight m_flight;
     // Told, as the player goes, what became of its worker threads.
     std::function<void(WorkerThreads::Stopped)> m_workersStopped;
