@@ -17,9 +17,9 @@
 
 namespace {
 // Frames a play keeps ready or in the making beyond the one on show: one per decoder, and
-// two more so that a worker that finishes early goes on with the next. Where a tick finds
-// its frame not ready (a file server far away), two more each time, up to one for each
-// file the decode-ahead reads at once.
+// two more so that a worker that finishes early goes on with the next. Once a tick falls due
+// while an earlier one still waits for its frame (a file server far away), one for each file
+// the decode-ahead reads at once, and two more.
 constexpr int FramesAheadBeyondWorkers = 2;
 // One worker per core; more than this would only hold more frames' memory, as a frame
 // that takes eight ticks to decode is far beyond any clip.
@@ -238,8 +238,6 @@ int Player::framesAheadOfPlay() const
 
 void Player::showTick(TickFlight::Tick &tick)
 {
-    if (!tick.servedAhead)
-        m_framesAhead = framesAheadOfPlay() + FramesAheadBeyondWorkers;
     // A tick keeps the heading that stepping left: the play goes on forward regardless.
     m_state.CurrentFrame = tick.frame;
     m_lastMove = tick.load;
@@ -351,6 +349,9 @@ void Player::TimerPlayTimer()
     // A server that does not answer at all does not get more and more ticks piled on it.
     if (m_flight.full())
         return;
+    // A tick that falls due while an earlier one still waits: the files are far away.
+    if (!m_flight.empty())
+        m_framesAhead = m_ahead->threads() + FramesAheadBeyondWorkers;
     // The play goes on from the last frame asked for: the one on show, on a local disk.
     PlayerState from = m_state;
     from.CurrentFrame = m_flight.lastAsked().value_or(m_state.CurrentFrame);

@@ -153,7 +153,7 @@ private:
     quint64 m_clicks = 0;     // folders asked to be opened once frame 0 is found there
     bool m_counting = false;  // the frames of the clip opened last are being counted
     int m_jumpsWaiting = 0;   // jumps forward asked for meanwhile
-    int m_framesAhead = 0;    // grows while ticks find their frames not ready
+    int m_framesAhead = 0;    // grows once ticks overlap
     TickFlight m_flight;
     // Told, as the player goes, what became of its worker threads.
     std::function<void(WorkerThreads::Stopped)> m_workersStopped;
