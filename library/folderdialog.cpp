@@ -51,7 +51,6 @@ FolderDialog::FolderDialog(QWidget *parent)
         m_preselected = nullptr;
         m_tree->stopOpening();
     });
-    connect(m_path, &QLineEdit::textEdited, m_tree, &FolderTree::stopOpening);
     connect(m_path, &QLineEdit::textChanged, this, &FolderDialog::checkFolder);
     connect(buttons, &QDialogButtonBox::accepted, this, &FolderDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -66,7 +65,8 @@ void FolderDialog::preselect(const QString &folder)
         return;
     // Neither cleaning a path nor making it absolute asks the file system.
     const QString path = QDir::cleanPath(QFileInfo(QDir::fromNativeSeparators(folder)).absoluteFilePath());
-    m_path->setText(QDir::toNativeSeparators(path));
+    m_preselection = QDir::toNativeSeparators(path);
+    m_path->setText(m_preselection);
     m_tree->openTowards(path);
 }
 
@@ -91,9 +91,7 @@ bool FolderDialog::folderConfirmed() const
 
 void FolderDialog::showSelection(QTreeWidgetItem *current)
 {
-    // The view makes its first row current when it takes the focus, while the tree may still
-    // be opening towards the preselection: that is no choice of the user's.
-    if (!current || m_tree->opening())
+    if (!current)
         return;
     if (current != m_preselected)
         m_preselected = nullptr;
@@ -104,6 +102,9 @@ void FolderDialog::checkFolder()
 {
     m_acceptWhenChecked = false;
     const QString typed = folder();
+    // A folder typed or chosen takes the place of the preselection the tree still opens to.
+    if (typed != m_preselection)
+        m_tree->stopOpening();
     m_ok->setEnabled(!typed.isEmpty());
     if (typed.isEmpty() || typed == m_confirmed)
         return;

@@ -56,6 +56,7 @@ private:
     QLineEdit *m_path;
     QPushButton *m_ok;
     QTreeWidgetItem *m_preselected = nullptr; // rows are never taken away
+    QString m_preselection;           // the folder the tree opens towards, as the line shows it
     QString m_confirmed;              // the last folder a worker found to be one
     bool m_acceptWhenChecked = false; // OK was pressed before the answer came
     std::unique_ptr<FileWorker> m_checks;

@@ -37,6 +37,10 @@ FolderTree::FolderTree(QWidget *parent)
         addTopLevelItem(folderItem(QDir::toNativeSeparators(path), path));
     }
     connect(this, &QTreeWidget::itemExpanded, this, &FolderTree::list);
+    // A current row from the start, so that the view does not make its first row current
+    // when it takes the focus, as if the user had chosen it.
+    if (topLevelItemCount() > 0)
+        setCurrentItem(topLevelItem(0), 0, QItemSelectionModel::NoUpdate);
 }
 
 FolderTree::~FolderTree() = default;

@@ -26,7 +26,6 @@ public:
     void openTowards(const QString &folder);
     // Gives up opening towards a folder: the user has gone elsewhere.
     void stopOpening() { m_way.clear(); }
-    bool opening() const { return !m_way.isEmpty(); }
 
     // The path of a row's folder, with "/".
     static QString pathOf(const QTreeWidgetItem *item);
