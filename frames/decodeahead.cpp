@@ -43,7 +43,7 @@ void DecodeAhead::want(const std::vector<QString> &paths, QSize cover)
     if (!m_ahead)
         return;
     Shared &shared = *m_shared;
-    bool added = false;
+    int added = 0;
     {
         const std::lock_guard lock(shared.mutex);
         std::list<Job> wanted;
@@ -58,7 +58,7 @@ void DecodeAhead::want(const std::vector<QString> &paths, QSize cover)
             fresh.path = path;
             fresh.cover = cover;
             fresh.frame.picture = shared.takeSpare();
-            added = true;
+            ++added;
         }
         for (auto job = shared.jobs.begin(); job != shared.jobs.end();) {
             if (job->state == Job::State::Working) {
@@ -72,8 +72,10 @@ void DecodeAhead::want(const std::vector<QString> &paths, QSize cover)
         wanted.splice(wanted.end(), shared.jobs);
         shared.jobs.swap(wanted);
     }
-    if (added)
-        shared.workArrived.notify_all();
+    // One thread woken for each new job: waking all of them for one frame would cost every
+    // tick a dozen switches for nothing.
+    for (int job = 0; job < added; ++job)
+        shared.workArrived.notify_one();
 }
 
 void DecodeAhead::fetch(const QString &path, QSize cover, Delivery deliver)
@@ -103,7 +105,7 @@ void DecodeAhead::fetch(const QString &path, QSize cover, Delivery deliver)
     }
     if (allBusy && m_threads.count() < MostWorkers)
         m_threads.start(1, [shared = m_shared] { work(shared); });
-    shared.workArrived.notify_all();
+    shared.workArrived.notify_one();
 }
 
 void DecodeAhead::giveBack(QImage picture)
