@@ -3,6 +3,7 @@
 #include "fileidentity.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 // Pictures kept for reuse beyond those the jobs hold: the one on show and the one before,
@@ -18,7 +19,9 @@ DecodeAhead::DecodeAhead(int workers, bool ahead)
 {
     for (int decoder = 0; decoder < m_workers; ++decoder)
         m_shared->decoders.push_back(std::make_unique<FramePreparer>());
-    m_threads.start(m_baseThreads, [shared = m_shared] { work(shared); });
+    startWorkers(m_baseThreads);
+    if (FolderThreads > 0)
+        m_threads.start(FolderThreads, [shared = m_shared] { shared->folders.work(); });
 }
 
 DecodeAhead::~DecodeAhead()
@@ -33,8 +36,9 @@ WorkerThreads::Stopped DecodeAhead::stop()
     return m_threads.stop(shared->mutex, shared->workArrived, [&shared] {
         shared->stopping = true;
         shared->fetches.clear();
-        // Those waiting for a decoder are woken too (the lock is held here).
+        // Those waiting for a decoder or a folder are woken too (the lock is held here).
         shared->decoderFree.notify_all();
+        shared->folders.tellToStop();
     });
 }
 
@@ -61,7 +65,8 @@ void DecodeAhead::want(const std::vector<QString> &paths, QSize cover)
             ++added;
         }
         for (auto job = shared.jobs.begin(); job != shared.jobs.end();) {
-            if (job->state == Job::State::Working) {
+            // A frame asked for stays until it has been handed over.
+            if (job->state == Job::State::Working || job->fetched) {
                 job->dropped = true;
                 ++job;
                 continue;
@@ -85,27 +90,41 @@ void DecodeAhead::fetch(const QString &path, QSize cover, Delivery deliver)
     {
         const std::lock_guard lock(shared.mutex);
         const auto job = shared.wantedJob(path, cover);
-        if (job != shared.jobs.end() && job->state == Job::State::Working) {
-            // The worker on it hands it over when it is done.
-            job->fetched = std::move(deliver);
-            return;
-        }
         Fetch &fetch = shared.fetches.emplace_back();
         fetch.path = path;
         fetch.cover = cover;
-        fetch.deliver = std::move(deliver);
-        if (job != shared.jobs.end()) {
+        if (job != shared.jobs.end() && job->state == Job::State::Working) {
+            // The frame is tested now, not once its read is done.
+            job->fetched = std::move(deliver);
+            fetch.reading = job;
+        } else if (job != shared.jobs.end()) {
+            fetch.deliver = std::move(deliver);
             fetch.preparedAhead = job->state == Job::State::Done;
             fetch.frame = std::move(job->frame);
             shared.jobs.erase(job);
         } else {
+            fetch.deliver = std::move(deliver);
             fetch.frame.picture = shared.takeSpare();
         }
         allBusy = shared.idle < int(shared.fetches.size());
     }
-    if (allBusy && m_threads.count() < MostWorkers)
-        m_threads.start(1, [shared = m_shared] { work(shared); });
+    if (allBusy && m_threads.count() < MostWorkers + FolderThreads)
+        startWorkers(1);
     shared.workArrived.notify_one();
+}
+
+void DecodeAhead::startWorkers(int count)
+{
+    {
+        const std::lock_guard lock(m_shared->mutex);
+        m_shared->workers += count;
+    }
+    m_threads.start(count, [shared = m_shared] { work(shared); });
+}
+
+void DecodeAhead::hold(const QString &folder)
+{
+    m_shared->folders.hold(folder);
 }
 
 void DecodeAhead::giveBack(QImage picture)
@@ -129,9 +148,12 @@ std::vector<QString> DecodeAhead::pending()
 
 void DecodeAhead::waitUntilReady()
 {
-    std::unique_lock lock(m_shared->mutex);
-    m_shared->jobDone.wait(lock, [&] {
-        return std::all_of(m_shared->jobs.begin(), m_shared->jobs.end(), [](const Job &j) { return j.state == Job::State::Done; });
+    Shared &shared = *m_shared;
+    std::unique_lock lock(shared.mutex);
+    // Every worker back for more, too: one may still be looking for a folder again.
+    shared.jobDone.wait(lock, [&] {
+        return shared.fetches.empty() && shared.idle == shared.workers
+            && std::all_of(shared.jobs.begin(), shared.jobs.end(), [](const Job &j) { return j.state == Job::State::Done; });
     });
 }
 
@@ -152,7 +174,8 @@ QImage DecodeAhead::Shared::takeSpare()
 
 std::list<DecodeAhead::Job>::iterator DecodeAhead::Shared::wantedJob(const QString &path, QSize cover)
 {
-    return std::find_if(jobs.begin(), jobs.end(), [&](const Job &j) { return !j.dropped && j.path == path && j.cover == cover; });
+    return std::find_if(jobs.begin(), jobs.end(),
+                        [&](const Job &j) { return !j.dropped && !j.fetched && j.path == path && j.cover == cover; });
 }
 
 std::list<DecodeAhead::Job>::iterator DecodeAhead::Shared::firstWaiting()
@@ -182,17 +205,55 @@ bool DecodeAhead::decode(Shared &shared, std::unique_lock<std::mutex> &lock, boo
     return true;
 }
 
-void DecodeAhead::finishFetch(Shared &shared, std::unique_lock<std::mutex> &lock, FrameFileReader &reader, Fetch fetch)
+FrameFileReader::Result DecodeAhead::read(Shared &shared, FrameFileReader &reader, const QString &path)
+{
+    const std::shared_ptr<const FolderHandle> folder = shared.folders.find(path);
+    return reader.read(path, folder.get());
+}
+
+void DecodeAhead::startFetch(Shared &shared, std::unique_lock<std::mutex> &lock, FrameFileReader &reader, Fetch fetch)
 {
     lock.unlock();
     // The existence test of the frame asked for is made now, however long ago it was read.
-    const bool served = fetch.preparedAhead && fetch.frame.file && fetch.frame.file == fileIdentityAt(fetch.path);
-    FrameFileReader::Result read{FrameFileReader::Status::Missing, {}};
-    if (!served && frameFileExists(fetch.path))
-        read = reader.read(fetch.path);
+    const auto testedAt = std::chrono::steady_clock::now();
+    std::optional<FileIdentity> tested;
+    if (const std::shared_ptr<const FolderHandle> folder = shared.folders.find(fetch.path))
+        tested = folder->identityOf(fetch.path);
+    else
+        tested = fileIdentityAt(fetch.path);
+    const QString path = fetch.path;
     lock.lock();
-    if (!served && !decode(shared, lock, true, fetch.path, fetch.cover, reader, read, fetch.frame))
+    if (shared.stopping)
         return;
+    if (fetch.reading && (*fetch.reading)->state != Job::State::Done) {
+        (*fetch.reading)->tested = tested; // the worker reading it hands it over
+    } else {
+        if (fetch.reading) {
+            const auto job = *fetch.reading;
+            fetch.frame = std::move(job->frame);
+            fetch.preparedAhead = true;
+            fetch.deliver = std::move(job->fetched);
+            shared.jobs.erase(job);
+        }
+        finishFetch(shared, lock, reader, std::move(fetch), tested);
+    }
+    // Once the frame has gone, its folder is looked for again, for the frames after it.
+    lock.unlock();
+    shared.folders.lookAgain(path, testedAt);
+    lock.lock();
+}
+
+void DecodeAhead::finishFetch(Shared &shared, std::unique_lock<std::mutex> &lock, FrameFileReader &reader, Fetch fetch,
+                              const std::optional<FileIdentity> &tested)
+{
+    const bool served = fetch.preparedAhead && fetch.frame.file && fetch.frame.file == tested;
+    if (!served) {
+        lock.unlock();
+        const FrameFileReader::Result result = tested ? read(shared, reader, fetch.path) : FrameFileReader::Result{FrameFileReader::Status::Missing, {}};
+        lock.lock();
+        if (!decode(shared, lock, true, fetch.path, fetch.cover, reader, result, fetch.frame))
+            return;
+    }
     // Handed over under the lock: once the owner has said stop, nothing reaches it.
     if (!shared.stopping)
         fetch.deliver(std::move(fetch.frame), served);
@@ -204,6 +265,7 @@ void DecodeAhead::work(const std::shared_ptr<Shared> &shared)
     std::unique_lock lock(shared->mutex);
     while (true) {
         ++shared->idle;
+        shared->jobDone.notify_all();
         shared->workArrived.wait(lock, [&] { return shared->stopping || !shared->fetches.empty() || shared->firstWaiting() != shared->jobs.end(); });
         --shared->idle;
         if (shared->stopping)
@@ -212,7 +274,7 @@ void DecodeAhead::work(const std::shared_ptr<Shared> &shared)
         if (!shared->fetches.empty()) {
             Fetch fetch = std::move(shared->fetches.front());
             shared->fetches.pop_front();
-            finishFetch(*shared, lock, reader, std::move(fetch));
+            startFetch(*shared, lock, reader, std::move(fetch));
             continue;
         }
         const auto job = shared->firstWaiting();
@@ -223,14 +285,19 @@ void DecodeAhead::work(const std::shared_ptr<Shared> &shared)
         lock.unlock();
         // Read ahead without an existence test of its own: a file that is not there reads as
         // missing, and the tick that asks for the frame makes its own.
-        const FrameFileReader::Result read = reader.read(path);
+        const FrameFileReader::Result result = read(*shared, reader, path);
         lock.lock();
-        if (!decode(*shared, lock, false, path, cover, reader, read, frame))
+        if (!decode(*shared, lock, bool(job->fetched), path, cover, reader, result, frame))
             return;
-        if (job->fetched) {
-            Fetch fetch{path, cover, std::move(frame), true, std::move(job->fetched)};
+        if (job->fetched && job->tested) {
+            Fetch fetch{path, cover, std::move(frame), true, std::move(job->fetched), std::nullopt};
+            const std::optional<FileIdentity> tested = *job->tested;
             shared->jobs.erase(job);
-            finishFetch(*shared, lock, reader, std::move(fetch));
+            finishFetch(*shared, lock, reader, std::move(fetch), tested);
+        } else if (job->fetched) {
+            // Its test is still on its way: the worker making it hands the frame over.
+            job->frame = std::move(frame);
+            job->state = Job::State::Done;
         } else if (job->dropped) {
             shared->keep(std::move(frame.picture));
             shared->jobs.erase(job);

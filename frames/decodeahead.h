@@ -1,5 +1,6 @@
 #pragma once
 
+#include "folderhold.h"
 #include "framepreparer.h"
 #include "workerthreads.h"
 
@@ -13,6 +14,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 // Worker threads that read, decode and stretch frame files, so that the player's thread
@@ -26,6 +28,9 @@
 // only as many frames are decoded at once as there are decoders (one per core), and only
 // the decoders hold the memory that decoding takes. A thread that has read its file waits
 // for a free decoder; a frame asked for now goes before those wanted ahead.
+//
+// The folder of the clip in use is held open (FolderHold), and the frames in it are tested
+// and read from there.
 class DecodeAhead
 {
 public:
@@ -57,10 +62,15 @@ public:
     void want(const std::vector<QString> &paths, QSize cover);
 
     // The frame at `path` as the file is now: the existence test is made on a worker now,
-    // and the frame prepared ahead is delivered only if the path still leads to the very
-    // file that was read, unchanged since; else it is prepared again. The job is gone
-    // afterwards. `deliver` is called once, on a worker thread.
+    // also while the frame is still being read ahead, and the frame prepared ahead is
+    // delivered only if the path still leads to the very file that was read, unchanged
+    // since; else it is prepared again. The job is gone afterwards. `deliver` is called
+    // once, on a worker thread.
     void fetch(const QString &path, QSize cover, Delivery deliver);
+
+    // The folder whose frames are tested and read from the folder held open while they are
+    // asked for (ending with the separator), or none (empty).
+    void hold(const QString &folder);
 
     // A picture that is done with, for a later frame to be prepared in; kept only while
     // nobody else holds it.
@@ -69,7 +79,8 @@ public:
     // The files of the jobs still wanted, in the order they will be asked for.
     std::vector<QString> pending();
 
-    // Returns once no worker has a job to start or to finish: everything wanted is ready.
+    // Returns once no worker has a job to start or to finish: everything wanted is ready,
+    // and every worker waits for more.
     void waitUntilReady();
 
     // Ends the workers as the destructor does, and says whether they were joined or let
@@ -86,6 +97,8 @@ private:
         bool dropped = false; // no longer wanted while a worker was on it
         PreparedFrame frame;
         Delivery fetched;     // set once the player has asked for the frame
+        // The test made when the frame was asked for, once it has been made.
+        std::optional<std::optional<FileIdentity>> tested;
     };
     // A frame asked for now: prepared ahead already (checked again before it goes) or not.
     struct Fetch
@@ -95,6 +108,9 @@ private:
         PreparedFrame frame;
         bool preparedAhead = false;
         Delivery deliver;
+        // The job still reading the frame when it was asked for: the test alone is made
+        // here, and whichever of the two ends last hands the frame over.
+        std::optional<std::list<Job>::iterator> reading;
     };
     struct Shared
     {
@@ -107,8 +123,10 @@ private:
         std::vector<std::unique_ptr<FramePreparer>> decoders; // those free
         std::condition_variable decoderFree;
         int fetchesWaitingForDecoder = 0;
-        int idle = 0; // workers waiting for something to do
+        int workers = 0; // started
+        int idle = 0;    // workers waiting for something to do
         bool stopping = false;
+        FolderHold folders;
 
         void keep(QImage picture);                                       // with the lock held
         std::list<Job>::iterator wantedJob(const QString &path, QSize cover); // with the lock held
@@ -116,8 +134,15 @@ private:
         QImage takeSpare();                                              // with the lock held
     };
 
+    void startWorkers(int count);
     static void work(const std::shared_ptr<Shared> &shared);
-    static void finishFetch(Shared &shared, std::unique_lock<std::mutex> &lock, FrameFileReader &reader, Fetch fetch);
+    static void startFetch(Shared &shared, std::unique_lock<std::mutex> &lock, FrameFileReader &reader, Fetch fetch);
+    // Hands over the frame asked for, prepared again unless the file `tested` at the time
+    // it was asked for is the one read. Called with the lock held.
+    static void finishFetch(Shared &shared, std::unique_lock<std::mutex> &lock, FrameFileReader &reader, Fetch fetch,
+                            const std::optional<FileIdentity> &tested);
+    // Reads the file at `path`, from its folder where that is held.
+    static FrameFileReader::Result read(Shared &shared, FrameFileReader &reader, const QString &path);
     // Decodes what `reader` read into `frame` with a free decoder, waiting for one; false
     // when the owner said stop meanwhile. Called and returns with the lock held.
     static bool decode(Shared &shared, std::unique_lock<std::mutex> &lock, bool fetched, const QString &path, QSize cover,
@@ -129,6 +154,8 @@ private:
     static constexpr int MostWorkers = ReadsInFlight + 12;
 
     std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
+    // The thread that opens the folder held, where one is held, beside the workers.
+    static constexpr int FolderThreads = FolderHandle::Gains ? 1 : 0;
     int m_workers;
     int m_baseThreads;
     bool m_ahead;

@@ -27,6 +27,8 @@ struct _BY_HANDLE_FILE_INFORMATION;
 FileIdentity fileIdentityOf(const _BY_HANDLE_FILE_INFORMATION &info);
 #else
 struct stat;
-// The identity of a file stat() or fstat() described.
+struct statx;
+// The identity of a file stat(), fstat() or statx() described.
 FileIdentity fileIdentityOf(const struct stat &st);
+FileIdentity fileIdentityOf(const struct statx &st);
 #endif

@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+class FolderHandle;
+
 // The existence test that comes before every load: something is there and it is not a folder.
 bool frameFileExists(const QString &path);
 
@@ -23,7 +25,8 @@ public:
 
     // Only regular files are read, so a pipe or device named like a frame cannot block us.
     // A file that is gone by the time it is opened counts as missing, like one never there.
-    Result read(const QString &path);
+    // With `in`, the folder held open that `path` lies in, the file is found from there.
+    Result read(const QString &path, const FolderHandle *in = nullptr);
 
     const std::vector<unsigned char> &bytes() const { return m_bytes; }
     size_t size() const { return m_size; }
@@ -34,6 +37,13 @@ public:
     static constexpr qint64 MaxFileSize = 256LL * 1024 * 1024;
 
 private:
+    // How much to ask for next of a file that was `opened` bytes long when it was opened:
+    // up to that size, and no further, as the file was then. Reading on to learn that the
+    // end has come would cost a file server that caches nothing one round trip more for
+    // every frame. A file that said it was empty (some file systems know no sizes) is read
+    // to its end.
+    size_t toRead(size_t opened) const { return m_size < opened ? opened - m_size : m_bytes.size() - m_size; }
+
     static QString notRegular();
     static QString tooLarge(qint64 size);
 

@@ -35,7 +35,8 @@ bool isFolder(const wchar_t *name)
 }
 }
 
-FrameFileReader::Result FrameFileReader::read(const QString &path)
+// No folder is held on Windows (FolderHandle::Gains): every file is opened by its path.
+FrameFileReader::Result FrameFileReader::read(const QString &path, const FolderHandle *)
 {
     m_size = 0;
     m_identity.reset();

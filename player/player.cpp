@@ -275,6 +275,7 @@ std::vector<QString> Player::framesAhead() const
 
 void Player::prepareAhead()
 {
+    m_ahead->hold(m_state.VideoPath);
     m_ahead->want(framesAhead(), m_cover);
 }
 

@@ -1,0 +1,53 @@
+#include "folderhandle.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+QByteArray nameIn(const QString &folder, const QString &path)
+{
+    return QFile::encodeName(path.mid(folder.size()));
+}
+}
+
+FolderHandle::FolderHandle(const QString &folder, int descriptor)
+    : m_folder(folder)
+    , m_descriptor(descriptor)
+{
+}
+
+FolderHandle::~FolderHandle()
+{
+    ::close(m_descriptor);
+}
+
+std::unique_ptr<FolderHandle> FolderHandle::open(const QString &folder)
+{
+    // O_PATH: the folder is found, not opened for reading, so the file system is not
+    // asked to open it, and closing it never waits on the server.
+    const int descriptor = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return nullptr;
+    return std::unique_ptr<FolderHandle>(new FolderHandle(folder, descriptor));
+}
+
+std::optional<FileIdentity> FolderHandle::identityOf(const QString &path) const
+{
+    // Finding the file asks the server about it afresh whenever its answer may be out of
+    // date, and the answer carries the file's attributes; asking for them once more
+    // (stat(2) without AT_STATX_DONT_SYNC) would cost a second round trip for what the
+    // server has just said.
+    struct statx st;
+    if (::statx(m_descriptor, nameIn(m_folder, path).constData(), AT_STATX_DONT_SYNC, STATX_BASIC_STATS, &st) != 0
+        || S_ISDIR(st.stx_mode))
+        return std::nullopt;
+    return fileIdentityOf(st);
+}
+
+int FolderHandle::openFile(const QString &path, int flags) const
+{
+    return ::openat(m_descriptor, nameIn(m_folder, path).constData(), flags);
+}

@@ -1,0 +1,20 @@
+#include "folderhandle.h"
+
+// Never made: see Gains.
+FolderHandle::FolderHandle(const QString &folder, int descriptor)
+    : m_folder(folder)
+    , m_descriptor(descriptor)
+{
+}
+
+FolderHandle::~FolderHandle() = default;
+
+std::unique_ptr<FolderHandle> FolderHandle::open(const QString &)
+{
+    return nullptr;
+}
+
+std::optional<FileIdentity> FolderHandle::identityOf(const QString &path) const
+{
+    return fileIdentityAt(path);
+}

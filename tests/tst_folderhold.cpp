@@ -1,0 +1,221 @@
+#include "fileidentity.h"
+#include "folderhold.h"
+#include "framefile.h"
+#include "testframes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+// The folder of the clip in use, held open: a file found from it is the very file its path
+// leads to, the folder is followed when it is looked for again, and it is let go of.
+namespace {
+
+using namespace std::chrono_literals;
+
+// A change to the files of the folder `clip` (with its separator) in the test's folder `root`.
+using Change = std::function<bool(const QString &root, const QString &clip)>;
+
+QString frame(const QString &clip, int number)
+{
+    return clip + QStringLiteral("picture%1.jpg").arg(number);
+}
+
+// The descriptors this process holds on `folder` (with its separator).
+int descriptorsOn(const QString &folder)
+{
+    int count = 0;
+    const QString target = QFileInfo(folder).canonicalFilePath();
+    for (const QFileInfo &entry : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        if (!target.isEmpty() && entry.symLinkTarget() == target)
+            ++count;
+    }
+    return count;
+}
+
+// What finding the file at `path` through `hold` tells: from the folder held, or from its
+// path where none is held.
+std::optional<FileIdentity> identityThrough(FolderHold &hold, const QString &path)
+{
+    if (const std::shared_ptr<const FolderHandle> folder = hold.find(path))
+        return folder->identityOf(path);
+    return fileIdentityAt(path);
+}
+
+}
+
+class tst_FolderHold : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void filesFoundAsFromTheirPaths_data();
+    void filesFoundAsFromTheirPaths();
+    void followedOnceLookedForAgain_data();
+    void followedOnceLookedForAgain();
+    void onlyFilesDirectlyInTheFolder_data();
+    void onlyFilesDirectlyInTheFolder();
+    void letGoOfWhenNotInUse();
+
+private:
+    QString clip() const { return m_dir->filePath(QStringLiteral("clip")) + QLatin1Char('/'); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void tst_FolderHold::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QVERIFY(TestFrames::writeFrames(clip(), 0, 5));
+}
+
+void tst_FolderHold::filesFoundAsFromTheirPaths_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<Change>("change");
+    const Change none = [](const QString &, const QString &) { return true; };
+    QTest::newRow("a frame") << 1 << none;
+    QTest::newRow("missing") << 9 << none;
+    QTest::newRow("removed once the folder was held") << 2 << Change([](const QString &, const QString &clip) {
+        return QFile::remove(frame(clip, 2));
+    });
+    QTest::newRow("a folder named like a frame") << 3 << Change([](const QString &, const QString &clip) {
+        return QFile::remove(frame(clip, 3)) && QDir().mkdir(frame(clip, 3));
+    });
+    QTest::newRow("written anew in place, larger") << 4 << Change([](const QString &, const QString &clip) {
+        return TestFrames::writeFrames(clip, 4, 4, QSize(128, 96));
+    });
+    QTest::newRow("replaced by another file") << 5 << Change([](const QString &root, const QString &clip) {
+        return TestFrames::writeFrames(root + QStringLiteral("/other"), 77, 77) && QFile::remove(frame(clip, 5))
+            && QFile::rename(root + QStringLiteral("/other/picture77.jpg"), frame(clip, 5));
+    });
+    QTest::newRow("a link to a frame elsewhere") << 6 << Change([](const QString &root, const QString &clip) {
+        return TestFrames::writeFrames(root + QStringLiteral("/other"), 78, 78)
+            && QFile::link(root + QStringLiteral("/other/picture78.jpg"), frame(clip, 6));
+    });
+}
+
+// Tested and read from the held folder, a file is what its path gives: there or not, which
+// file and which version of it, and its bytes.
+void tst_FolderHold::filesFoundAsFromTheirPaths()
+{
+    QFETCH(int, number);
+    QFETCH(Change, change);
+    FolderHold hold;
+    hold.hold(clip());
+    const std::shared_ptr<const FolderHandle> folder = hold.find(frame(clip(), 0));
+    QVERIFY(folder);
+    QVERIFY(change(m_dir->path(), clip()));
+
+    const QString path = frame(clip(), number);
+    QCOMPARE(folder->identityOf(path), fileIdentityAt(path));
+    FrameFileReader fromFolder;
+    FrameFileReader fromPath;
+    const FrameFileReader::Result inFolder = fromFolder.read(path, folder.get());
+    const FrameFileReader::Result byPath = fromPath.read(path);
+    QCOMPARE(inFolder.status, byPath.status);
+    QCOMPARE(inFolder.error, byPath.error);
+    QCOMPARE(fromFolder.identity(), fromPath.identity());
+    QCOMPARE(fromFolder.size(), fromPath.size());
+    QVERIFY(std::equal(fromFolder.bytes().begin(), fromFolder.bytes().begin() + qsizetype(fromFolder.size()), fromPath.bytes().begin()));
+    // The file as it was tested is the file as it was read.
+    if (inFolder.status == FrameFileReader::Status::Read)
+        QCOMPARE(fromFolder.identity(), folder->identityOf(path));
+}
+
+void tst_FolderHold::followedOnceLookedForAgain_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::newRow("renamed") << Change([](const QString &root, const QString &clip) {
+        return QDir().rename(clip, root + QStringLiteral("/renamed"));
+    });
+    QTest::newRow("replaced by another clip") << Change([](const QString &root, const QString &clip) {
+        return QDir().rename(clip, root + QStringLiteral("/old")) && TestFrames::writeFrames(clip, 0, 0, QSize(128, 96));
+    });
+    QTest::newRow("removed, then made again") << Change([](const QString &, const QString &clip) {
+        return QDir(clip).removeRecursively() && TestFrames::writeFrames(clip, 0, 0, QSize(32, 24));
+    });
+}
+
+// A clip folder renamed or replaced while it is held: once it has been looked for again,
+// its frames are found where its path leads now.
+void tst_FolderHold::followedOnceLookedForAgain()
+{
+    QFETCH(Change, change);
+    FolderHold hold;
+    hold.hold(clip());
+    const QString path = frame(clip(), 0);
+    QCOMPARE(identityThrough(hold, path), fileIdentityAt(path));
+    QVERIFY(change(m_dir->path(), clip()));
+
+    hold.lookAgain(path, std::chrono::steady_clock::now());
+    QCOMPARE(identityThrough(hold, path), fileIdentityAt(path));
+}
+
+void tst_FolderHold::onlyFilesDirectlyInTheFolder_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("a frame in it") << QStringLiteral("picture0.jpg") << true;
+    QTest::newRow("in a folder within") << QStringLiteral("within/picture0.jpg") << false;
+    QTest::newRow("in a folder whose name begins the same") << QStringLiteral("../clip 2/picture0.jpg") << false;
+    QTest::newRow("the folder itself") << QString() << false;
+}
+
+// Only a file directly in the folder is found from it; any other path is found from the top.
+void tst_FolderHold::onlyFilesDirectlyInTheFolder()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, found);
+    QVERIFY(TestFrames::writeFrames(clip() + QStringLiteral("within"), 0, 0));
+    QVERIFY(TestFrames::writeFrames(m_dir->filePath(QStringLiteral("clip 2")), 0, 0));
+    // The paths as the player forms them: the folder with its separator, then the name.
+    const QString full = path.startsWith(QLatin1String("../")) ? m_dir->filePath(path.mid(3)) : clip() + path;
+    FolderHold hold;
+    hold.hold(clip());
+    QCOMPARE(bool(hold.find(full)), found);
+    hold.hold(QString());
+    QVERIFY(!hold.find(full));
+}
+
+// The folder is held while frames in it are asked for, as one descriptor however often it
+// is looked for again, and let go of once it is not in use, for another folder, or for none.
+void tst_FolderHold::letGoOfWhenNotInUse()
+{
+    FolderHold hold(1s);
+    std::thread letGo([&hold] { hold.work(); });
+    const auto stop = qScopeGuard([&] {
+        hold.tellToStop();
+        letGo.join();
+    });
+    hold.hold(clip());
+    QCOMPARE(descriptorsOn(clip()), 0);
+    QVERIFY(hold.find(frame(clip(), 0)));
+    for (int again = 0; again < 3; ++again)
+        hold.lookAgain(frame(clip(), 0), std::chrono::steady_clock::now());
+    QCOMPARE(descriptorsOn(clip()), 1);
+    QTRY_COMPARE(descriptorsOn(clip()), 0);
+
+    QVERIFY(hold.find(frame(clip(), 1)));
+    QCOMPARE(descriptorsOn(clip()), 1);
+    const QString other = m_dir->filePath(QStringLiteral("other")) + QLatin1Char('/');
+    QVERIFY(TestFrames::writeFrames(other, 0, 0));
+    hold.hold(other);
+    QCOMPARE(descriptorsOn(clip()), 0);
+    QVERIFY(hold.find(frame(other, 0)));
+    QCOMPARE(descriptorsOn(other), 1);
+    hold.hold(QString());
+    QCOMPARE(descriptorsOn(other), 0);
+}
+
+QTEST_MAIN(tst_FolderHold)
+#include "tst_folderhold.moc"
