@@ -68,18 +68,19 @@ FrameFileReader::Result FrameFileReader::read(const QString &path, const FolderH
     if (size > MaxFileSize)
         return {Status::Failed, tooLarge(size)};
 
-    // One byte more than the size, so that a file that grew meanwhile is read to its end too.
-    const size_t capacity = size_t(size) + 1;
-    if (m_bytes.size() < capacity)
-        m_bytes.resize(capacity);
+    const size_t opened = size_t(size);
+    if (m_bytes.size() < opened + 1)
+        m_bytes.resize(opened + 1);
     while (true) {
-        const DWORD wanted = DWORD(std::min<size_t>(m_bytes.size() - m_size, 1u << 30));
+        const DWORD wanted = DWORD(std::min<size_t>(toRead(opened), 1u << 30));
         DWORD n = 0;
         if (!ReadFile(file.handle, m_bytes.data() + m_size, wanted, &n, nullptr))
             return {Status::Failed, systemReason(GetLastError())};
         if (n == 0)
             break;
         m_size += n;
+        if (m_size == opened)
+            break;
         if (m_size == m_bytes.size()) {
             if (qint64(m_size) > MaxFileSize)
                 return {Status::Failed, tooLarge(qint64(m_size))};

@@ -74,6 +74,8 @@ private slots:
 
     void fileChangedBeforeItsTick_data();
     void fileChangedBeforeItsTick();
+    void clipFolderChangedWhileInUse_data();
+    void clipFolderChangedWhileInUse();
     void nothingPreparedForAnOldPosition_data();
     void nothingPreparedForAnOldPosition();
     void playShowsTheSameWithAndWithoutWorkers();
@@ -301,6 +303,61 @@ void tst_DecodeAhead::fileChangedBeforeItsTick()
         QCOMPARE(m_probe->errors, QStringList());
     }
     QCOMPARE(m_probe->picture.size(), QSize(649, 531));
+}
+
+void tst_DecodeAhead::clipFolderChangedWhileInUse_data()
+{
+    QTest::addColumn<Mode>("mode");
+    QTest::addColumn<bool>("replaced");
+    const std::pair<Mode, const char *> modes[] = {{Mode::PlayTick, "tick"}, {Mode::NextStep, "next"}};
+    for (const auto &[mode, modeName] : modes) {
+        QTest::addRow("%s: renamed", modeName) << mode << false;
+        QTest::addRow("%s: replaced by another clip", modeName) << mode << true;
+    }
+}
+
+// The clip's folder is renamed, or replaced by another of the same name, while its frames are
+// asked for and read ahead: from the second frame asked for after it, the frames are those
+// its path leads to now (none, or the other clip's), however the folder was held before.
+void tst_DecodeAhead::clipFolderChangedWhileInUse()
+{
+    QFETCH(Mode, mode);
+    QFETCH(bool, replaced);
+    QVERIFY(TestFrames::writeFrames(clip(), 0, 9));
+    m_probe->open(QStringLiteral("clip"));
+    goTo(2);
+    if (mode == Mode::PlayTick)
+        startPlay();
+    m_probe->insight().waitForFramesAhead();
+
+    QVERIFY(QDir().rename(clip(), m_dir->filePath(QStringLiteral("renamed"))));
+    if (replaced) {
+        QVERIFY(QDir().mkpath(clip()));
+        for (int frame = 0; frame <= 9; ++frame)
+            QVERIFY(writeJpeg(framePath(frame), TestFrames::pictureOf(NewContent)));
+    }
+    const auto move = [&] {
+        if (mode == Mode::PlayTick)
+            m_probe->player().TimerPlayTimer();
+        else
+            m_probe->player().next();
+        QVERIFY(m_probe->settle());
+        m_probe->insight().waitForFramesAhead();
+    };
+    move();
+    const int shown = m_probe->framesShown;
+    const QImage before = m_probe->picture;
+    for (int frame = 4; frame <= 5; ++frame) {
+        move();
+        QCOMPARE(m_probe->showText, QStringLiteral("Show: %1").arg(frame));
+        if (replaced) {
+            QVERIFY(TestFrames::shows(m_probe->picture, NewContent));
+        } else {
+            QCOMPARE(m_probe->framesShown, shown);
+            QCOMPARE(m_probe->picture, before);
+        }
+    }
+    QCOMPARE(m_probe->errors, QStringList());
 }
 
 using Intervention = std::function<void(PlayerProbe &, const QString &root)>;

@@ -1,3 +1,4 @@
+#include "decodeahead.h"
 #include "playerprobe.h"
 #include "slowmount.h"
 #include "stuckserver.h"
@@ -9,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <future>
 #include <memory>
 
 // A play from a file server whose answers take longer than the 40 ms between two ticks
@@ -36,6 +38,7 @@ private slots:
 
     void framesInTickOrderAsTheyWereAtTheirTicks();
     void pauseDropsTheTicksInFlight();
+    void frameBeingReadIsTestedAtOnce();
 
 private:
     QString sourceFrame(int frame) const { return m_served.filePath(QStringLiteral("clip/picture%1.jpg").arg(frame)); }
@@ -155,6 +158,30 @@ void tst_OverlappingTicks::pauseDropsTheTicksInFlight()
     ticks(3);
     QVERIFY(m_probe->settle());
     QCOMPARE(m_shownFrames, QList<int>({1, 2, 3, 4, 5}));
+}
+
+// A frame asked for while it is still being read ahead is tested at once, beside the read,
+// not once the read is done: the server has both calls at the same time. The frame read is
+// the one handed over.
+void tst_OverlappingTicks::frameBeingReadIsTestedAtOnce()
+{
+    const QString path = m_mount->mountPoint() + QStringLiteral("/clip/picture3.jpg");
+    const QSize cover(64, 48);
+    DecodeAhead ahead(1);
+    // The player's own workers are done with the server first.
+    m_probe->insight().waitForFramesAhead();
+    QVERIFY(m_mount->stop());
+    ahead.want({path}, cover);
+    QTRY_COMPARE(m_mount->heldCalls(), 1);
+
+    std::promise<std::pair<PreparedFrame, bool>> answer;
+    ahead.fetch(path, cover, [&](PreparedFrame frame, bool servedAhead) { answer.set_value({std::move(frame), servedAhead}); });
+    QTRY_COMPARE(m_mount->heldCalls(), 2);
+    QVERIFY(m_mount->release());
+    auto [frame, servedAhead] = answer.get_future().get();
+    QVERIFY(servedAhead);
+    QCOMPARE(frame.status, FrameLoader::Status::Loaded);
+    QVERIFY(TestFrames::shows(frame.picture, 3));
 }
 
 QTEST_MAIN(tst_OverlappingTicks)
