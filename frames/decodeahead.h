@@ -136,6 +136,8 @@ private:
 
     void startWorkers(int count);
     static void work(const std::shared_ptr<Shared> &shared);
+    // Tests the frame asked for, then hands it over, or leaves that to the worker still
+    // reading it. Called and returns with the lock held.
     static void startFetch(Shared &shared, std::unique_lock<std::mutex> &lock, FrameFileReader &reader, Fetch fetch);
     // Hands over the frame asked for, prepared again unless the file `tested` at the time
     // it was asked for is the one read. Called with the lock held.
@@ -154,7 +156,8 @@ private:
     static constexpr int MostWorkers = ReadsInFlight + 12;
 
     std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
-    // The thread that opens the folder held, where one is held, beside the workers.
+    // The thread that lets go of the folder held once it is not in use (FolderHold::work),
+    // where folders are held at all.
     static constexpr int FolderThreads = FolderHandle::Gains ? 1 : 0;
     int m_workers;
     int m_baseThreads;

@@ -275,6 +275,7 @@ std::vector<QString> Player::framesAhead() const
 
 void Player::prepareAhead()
 {
+    // The frames of the clip in use are found from its folder, held while they are asked for.
     m_ahead->hold(m_state.VideoPath);
     m_ahead->want(framesAhead(), m_cover);
 }

@@ -46,7 +46,9 @@ inline constexpr std::chrono::milliseconds PlayInterval{40};
 // while it steps, the next frame in the direction of the last step (forward after a jump
 // or a new clip, back from the last frame). What is shown stays as if each frame were
 // loaded at its own tick: the existence test is made at the tick, and a prepared frame is
-// used only when the path still leads to the very file that was read, unchanged since.
+// used only when the path still leads to the very file that was read, unchanged since. The
+// clip's folder is held open while its frames are asked for, so that a file server far away
+// is asked about the frame file alone (FolderHold).
 class Player : public QObject
 {
     Q_OBJECT
