@@ -36,10 +36,11 @@ std::unique_ptr<FolderHandle> FolderHandle::open(const QString &folder)
 
 std::optional<FileIdentity> FolderHandle::identityOf(const QString &path) const
 {
-    // Finding the file asks the server about it afresh whenever its answer may be out of
-    // date, and the answer carries the file's attributes; asking for them once more
-    // (stat(2) without AT_STATX_DONT_SYNC) would cost a second round trip for what the
-    // server has just said.
+    // Finding the file looks it up on the server whenever the client no longer trusts what
+    // it knows of the name, and the server's answer carries the file's attributes: asking
+    // for them once more (a plain stat) would cost a second round trip for what the server
+    // has just said. Where the client still trusts the name, they are what it learnt when
+    // the file was last looked up or opened, which reading a frame ahead did shortly before.
     struct statx st;
     if (::statx(m_descriptor, nameIn(m_folder, path).constData(), AT_STATX_DONT_SYNC, STATX_BASIC_STATS, &st) != 0
         || S_ISDIR(st.stx_mode))
