@@ -93,17 +93,16 @@ void DecodeAhead::fetch(const QString &path, QSize cover, Delivery deliver)
         Fetch &fetch = shared.fetches.emplace_back();
         fetch.path = path;
         fetch.cover = cover;
+        fetch.deliver = std::move(deliver);
         if (job != shared.jobs.end() && job->state == Job::State::Working) {
             // The frame is tested now, not once its read is done.
-            job->fetched = std::move(deliver);
+            job->fetched = std::move(fetch.deliver);
             fetch.reading = job;
         } else if (job != shared.jobs.end()) {
-            fetch.deliver = std::move(deliver);
             fetch.preparedAhead = job->state == Job::State::Done;
             fetch.frame = std::move(job->frame);
             shared.jobs.erase(job);
         } else {
-            fetch.deliver = std::move(deliver);
             fetch.frame.picture = shared.takeSpare();
         }
         allBusy = shared.idle < int(shared.fetches.size());
@@ -205,6 +204,13 @@ bool DecodeAhead::decode(Shared &shared, std::unique_lock<std::mutex> &lock, boo
     return true;
 }
 
+std::optional<FileIdentity> DecodeAhead::test(Shared &shared, const QString &path)
+{
+    if (const std::shared_ptr<const FolderHandle> folder = shared.folders.find(path))
+        return folder->identityOf(path);
+    return fileIdentityAt(path);
+}
+
 FrameFileReader::Result DecodeAhead::read(Shared &shared, FrameFileReader &reader, const QString &path)
 {
     const std::shared_ptr<const FolderHandle> folder = shared.folders.find(path);
@@ -216,11 +222,7 @@ void DecodeAhead::startFetch(Shared &shared, std::unique_lock<std::mutex> &lock,
     lock.unlock();
     // The existence test of the frame asked for is made now, however long ago it was read.
     const auto testedAt = std::chrono::steady_clock::now();
-    std::optional<FileIdentity> tested;
-    if (const std::shared_ptr<const FolderHandle> folder = shared.folders.find(fetch.path))
-        tested = folder->identityOf(fetch.path);
-    else
-        tested = fileIdentityAt(fetch.path);
+    const std::optional<FileIdentity> tested = test(shared, fetch.path);
     const QString path = fetch.path;
     lock.lock();
     if (shared.stopping)

@@ -143,7 +143,9 @@ private:
     // it was asked for is the one read. Called with the lock held.
     static void finishFetch(Shared &shared, std::unique_lock<std::mutex> &lock, FrameFileReader &reader, Fetch fetch,
                             const std::optional<FileIdentity> &tested);
-    // Reads the file at `path`, from its folder where that is held.
+    // The existence test of the file at `path`, and reading it: from its folder where that
+    // is held.
+    static std::optional<FileIdentity> test(Shared &shared, const QString &path);
     static FrameFileReader::Result read(Shared &shared, FrameFileReader &reader, const QString &path);
     // Decodes what `reader` read into `frame` with a free decoder, waiting for one; false
     // when the owner said stop meanwhile. Called and returns with the lock held.

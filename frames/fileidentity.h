@@ -26,9 +26,10 @@ struct _BY_HANDLE_FILE_INFORMATION;
 // The identity of a file GetFileInformationByHandle() described.
 FileIdentity fileIdentityOf(const _BY_HANDLE_FILE_INFORMATION &info);
 #else
-struct stat;
 struct statx;
-// The identity of a file stat(), fstat() or statx() described.
-FileIdentity fileIdentityOf(const struct stat &st);
+// The identity of a file statx() described.
 FileIdentity fileIdentityOf(const struct statx &st);
+// The existence test of `name` in the folder open as the descriptor `folder` (or AT_FDCWD),
+// as statx() with `flags` finds it.
+std::optional<FileIdentity> fileIdentityAt(int folder, const char *name, int flags);
 #endif

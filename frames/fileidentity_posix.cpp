@@ -2,14 +2,9 @@
 
 #include <QFile>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-
-FileIdentity fileIdentityOf(const struct stat &st)
-{
-    return FileIdentity{quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
-                        qint64(st.st_mtim.tv_sec) * 1'000'000'000 + qint64(st.st_mtim.tv_nsec)};
-}
 
 FileIdentity fileIdentityOf(const struct statx &st)
 {
@@ -17,10 +12,15 @@ FileIdentity fileIdentityOf(const struct statx &st)
                         qint64(st.stx_mtime.tv_sec) * 1'000'000'000 + qint64(st.stx_mtime.tv_nsec)};
 }
 
-std::optional<FileIdentity> fileIdentityAt(const QString &path)
+std::optional<FileIdentity> fileIdentityAt(int folder, const char *name, int flags)
 {
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || S_ISDIR(st.st_mode))
+    struct statx st;
+    if (::statx(folder, name, flags, STATX_BASIC_STATS, &st) != 0 || S_ISDIR(st.stx_mode))
         return std::nullopt;
     return fileIdentityOf(st);
+}
+
+std::optional<FileIdentity> fileIdentityAt(const QString &path)
+{
+    return fileIdentityAt(AT_FDCWD, QFile::encodeName(path).constData(), AT_STATX_SYNC_AS_STAT);
 }

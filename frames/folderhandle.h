@@ -30,7 +30,6 @@ public:
     FolderHandle(const FolderHandle &) = delete;
     FolderHandle &operator=(const FolderHandle &) = delete;
 
-    const QString &folder() const { return m_folder; }
     // Whether `path` names a file directly in `folder` (ending with the separator).
     static bool liesIn(const QString &path, const QString &folder);
     bool holds(const QString &path) const { return liesIn(path, m_folder); }

@@ -41,11 +41,7 @@ std::optional<FileIdentity> FolderHandle::identityOf(const QString &path) const
     // for them once more (a plain stat) would cost a second round trip for what the server
     // has just said. Where the client still trusts the name, they are what it learnt when
     // the file was last looked up or opened, which reading a frame ahead did shortly before.
-    struct statx st;
-    if (::statx(m_descriptor, nameIn(m_folder, path).constData(), AT_STATX_DONT_SYNC, STATX_BASIC_STATS, &st) != 0
-        || S_ISDIR(st.stx_mode))
-        return std::nullopt;
-    return fileIdentityOf(st);
+    return fileIdentityAt(m_descriptor, nameIn(m_folder, path).constData(), AT_STATX_DONT_SYNC);
 }
 
 int FolderHandle::openFile(const QString &path, int flags) const
