@@ -40,11 +40,15 @@ public:
 #ifndef Q_OS_WIN
     // Opens the file at `path`, which lies in this folder, as open(2) does.
     int openFile(const QString &path, int flags) const;
+    // How statx(2) is to take the attributes of a file found here, or opened from here:
+    // from the finding itself where that brings them afresh, else from the server.
+    int statFlags() const { return m_statFlags; }
 #endif
 
 private:
-    FolderHandle(const QString &folder, int descriptor);
+    FolderHandle(const QString &folder, int descriptor, int statFlags);
 
     QString m_folder;
     int m_descriptor;
+    int m_statFlags;
 };

@@ -3,19 +3,37 @@
 #include <QFile>
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace {
+// On a FUSE mount the kernel looks a name up on the server again as soon as it stops
+// trusting it (FUSE servers such as sshfs trust a name no longer than its attributes), and
+// the answer carries the file's attributes: asking for them once more, as a plain stat does,
+// would cost a second round trip for what the server has just said. NFS trusts a name for
+// as long as its folder is unchanged and asks nothing about the file, so a frame rewritten
+// in place would keep its old attributes there: everywhere else they are taken as stat(2)
+// takes them. On a local disk both are the same.
+int statFlagsOn(int folder)
+{
+    struct statfs fs;
+    if (::fstatfs(folder, &fs) == 0 && fs.f_type == FUSE_SUPER_MAGIC)
+        return AT_STATX_DONT_SYNC;
+    return AT_STATX_SYNC_AS_STAT;
+}
+
 QByteArray nameIn(const QString &folder, const QString &path)
 {
     return QFile::encodeName(path.mid(folder.size()));
 }
 }
 
-FolderHandle::FolderHandle(const QString &folder, int descriptor)
+FolderHandle::FolderHandle(const QString &folder, int descriptor, int statFlags)
     : m_folder(folder)
     , m_descriptor(descriptor)
+    , m_statFlags(statFlags)
 {
 }
 
@@ -31,17 +49,12 @@ std::unique_ptr<FolderHandle> FolderHandle::open(const QString &folder)
     const int descriptor = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0)
         return nullptr;
-    return std::unique_ptr<FolderHandle>(new FolderHandle(folder, descriptor));
+    return std::unique_ptr<FolderHandle>(new FolderHandle(folder, descriptor, statFlagsOn(descriptor)));
 }
 
 std::optional<FileIdentity> FolderHandle::identityOf(const QString &path) const
 {
-    // Finding the file looks it up on the server whenever the client no longer trusts what
-    // it knows of the name, and the server's answer carries the file's attributes: asking
-    // for them once more (a plain stat) would cost a second round trip for what the server
-    // has just said. Where the client still trusts the name, they are what it learnt when
-    // the file was last looked up or opened, which reading a frame ahead did shortly before.
-    return fileIdentityAt(m_descriptor, nameIn(m_folder, path).constData(), AT_STATX_DONT_SYNC);
+    return fileIdentityAt(m_descriptor, nameIn(m_folder, path).constData(), m_statFlags);
 }
 
 int FolderHandle::openFile(const QString &path, int flags) const

@@ -1,9 +1,10 @@
 #include "folderhandle.h"
 
 // Never made: see Gains.
-FolderHandle::FolderHandle(const QString &folder, int descriptor)
+FolderHandle::FolderHandle(const QString &folder, int descriptor, int statFlags)
     : m_folder(folder)
     , m_descriptor(descriptor)
+    , m_statFlags(statFlags)
 {
 }
 

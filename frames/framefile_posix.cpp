@@ -40,10 +40,10 @@ FrameFileReader::Result FrameFileReader::read(const QString &path, const FolderH
             return {Status::Missing, {}};
         return {Status::Failed, systemReason(errno)};
     }
-    // In a held folder, with the attributes that finding the file brought, as the test of
-    // its tick takes them there (FolderHandle::identityOf); elsewhere as fstat(2) has them.
+    // In a held folder, as the test of its tick takes them there (FolderHandle::identityOf);
+    // elsewhere as fstat(2) has them.
     struct statx st;
-    if (::statx(file.fd, "", AT_EMPTY_PATH | (in ? AT_STATX_DONT_SYNC : AT_STATX_SYNC_AS_STAT), STATX_BASIC_STATS, &st) != 0)
+    if (::statx(file.fd, "", AT_EMPTY_PATH | (in ? in->statFlags() : AT_STATX_SYNC_AS_STAT), STATX_BASIC_STATS, &st) != 0)
         return {Status::Failed, systemReason(errno)};
     // Taken before the first byte is read: a change while reading shows as a new version.
     m_identity = fileIdentityOf(st);
