@@ -61,11 +61,16 @@ void FolderHold::open(std::unique_lock<std::mutex> &lock, const QString &folder)
         return;
     --m_opening;
     if (begun >= m_openedAt) {
+        // Only a first opening is waited for, by finders and by the thread that lets go: a
+        // folder opened anew in place of the one held, after every frame of a play, wakes
+        // nobody, so that the play's workers keep the cores.
+        const bool waitedFor = !m_opened || !m_held;
         m_held = std::move(opened);
         m_opened = true;
         m_openedAt = begun;
+        if (waitedFor)
+            m_changed.notify_all();
     }
-    m_changed.notify_all();
 }
 
 void FolderHold::work()
