@@ -396,7 +396,8 @@ void tst_FileServer::closeWhileStoppedEndsProcess()
     // must drop them (AddressSanitizer sees any use of what the owners freed).
     QVERIFY(mount.release());
     QVERIFY2(waitForLine("workers gone"), qPrintable(said.join(", ")));
-    QVERIFY(program.waitForFinished(10000));
+    // It may have ended while its last line was read: waitForFinished() is false then.
+    QVERIFY(program.state() == QProcess::NotRunning || program.waitForFinished(10000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
 }
