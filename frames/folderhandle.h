@@ -24,8 +24,9 @@ public:
 #endif
 
     // The folder at `folder` (ending with the separator), or nothing where it is not a
-    // folder that can be opened.
-    static std::unique_ptr<FolderHandle> open(const QString &folder);
+    // folder that can be opened. With `before`, an earlier opening of the same folder, the
+    // kind of its file system is taken from that one rather than asked of the server again.
+    static std::unique_ptr<FolderHandle> open(const QString &folder, const FolderHandle *before = nullptr);
     ~FolderHandle();
     FolderHandle(const FolderHandle &) = delete;
     FolderHandle &operator=(const FolderHandle &) = delete;

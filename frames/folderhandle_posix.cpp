@@ -42,14 +42,14 @@ FolderHandle::~FolderHandle()
     ::close(m_descriptor);
 }
 
-std::unique_ptr<FolderHandle> FolderHandle::open(const QString &folder)
+std::unique_ptr<FolderHandle> FolderHandle::open(const QString &folder, const FolderHandle *before)
 {
     // O_PATH: the folder is found, not opened for reading, so the file system is not
     // asked to open it, and closing it never waits on the server.
     const int descriptor = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0)
         return nullptr;
-    return std::unique_ptr<FolderHandle>(new FolderHandle(folder, descriptor, statFlagsOn(descriptor)));
+    return std::unique_ptr<FolderHandle>(new FolderHandle(folder, descriptor, before ? before->m_statFlags : statFlagsOn(descriptor)));
 }
 
 std::optional<FileIdentity> FolderHandle::identityOf(const QString &path) const

@@ -10,7 +10,7 @@ FolderHandle::FolderHandle(const QString &folder, int descriptor, int statFlags)
 
 FolderHandle::~FolderHandle() = default;
 
-std::unique_ptr<FolderHandle> FolderHandle::open(const QString &)
+std::unique_ptr<FolderHandle> FolderHandle::open(const QString &, const FolderHandle *)
 {
     return nullptr;
 }

@@ -53,8 +53,11 @@ void FolderHold::open(std::unique_lock<std::mutex> &lock, const QString &folder)
     const Clock::time_point begun = m_latestBegun = Clock::now();
     const quint64 wanted = m_wantedSince;
     ++m_opening;
+    // The folder held is an opening of the same folder: what it knows spares the server a
+    // question at every frame.
+    const std::shared_ptr<const FolderHandle> before = m_held;
     lock.unlock();
-    std::shared_ptr<const FolderHandle> opened = FolderHandle::open(folder);
+    std::shared_ptr<const FolderHandle> opened = FolderHandle::open(folder, before.get());
     lock.lock();
     // A folder no longer wanted is let go of again, as is an opening older than the one held.
     if (wanted != m_wantedSince)
