@@ -3,7 +3,6 @@
 #include "fileidentity.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace {
 // Pictures kept for reuse beyond those the jobs hold: the one on show and the one before,
@@ -12,16 +11,14 @@ namespace {
 constexpr size_t SparePictures = 2 + DecodeAhead::ReadsInFlight;
 }
 
-DecodeAhead::DecodeAhead(int workers, bool ahead)
-    : m_workers(std::max(workers, 1))
-    , m_baseThreads(ahead ? std::max(m_workers, ReadsInFlight) : m_workers)
+DecodeAhead::DecodeAhead(int decoders, bool ahead)
+    : m_decoders(std::max(decoders, 1))
+    , m_shared(std::make_shared<Shared>(m_decoders))
+    , m_baseThreads(ahead ? std::max(m_decoders, ReadsInFlight) : m_decoders)
     , m_ahead(ahead)
 {
-    for (int decoder = 0; decoder < m_workers; ++decoder)
-        m_shared->decoders.push_back(std::make_unique<FramePreparer>());
+    m_shared->answers = m_answers.mail();
     startWorkers(m_baseThreads);
-    if (FolderThreads > 0)
-        m_threads.start(FolderThreads, [shared = m_shared] { shared->folders.work(); });
 }
 
 DecodeAhead::~DecodeAhead()
@@ -31,14 +28,15 @@ DecodeAhead::~DecodeAhead()
 
 WorkerThreads::Stopped DecodeAhead::stop()
 {
-    // A worker finishes the frame it is on first, unless the file system keeps it.
+    m_answers.close();
+    // A worker finishes the frame it is on first, unless the file system keeps it. Those
+    // waiting for a decoder or a folder are woken too.
     const std::shared_ptr<Shared> shared = m_shared;
+    shared->decoders.stop();
+    shared->folders.tellToStop();
     return m_threads.stop(shared->mutex, shared->workArrived, [&shared] {
         shared->stopping = true;
         shared->fetches.clear();
-        // Those waiting for a decoder or a folder are woken too (the lock is held here).
-        shared->decoderFree.notify_all();
-        shared->folders.tellToStop();
     });
 }
 
@@ -83,7 +81,7 @@ void DecodeAhead::want(const std::vector<QString> &paths, QSize cover)
         shared.workArrived.notify_one();
 }
 
-void DecodeAhead::fetch(const QString &path, QSize cover, Delivery deliver)
+void DecodeAhead::fetch(const QString &path, QSize cover, Answer answer)
 {
     Shared &shared = *m_shared;
     bool allBusy;
@@ -93,10 +91,10 @@ void DecodeAhead::fetch(const QString &path, QSize cover, Delivery deliver)
         Fetch &fetch = shared.fetches.emplace_back();
         fetch.path = path;
         fetch.cover = cover;
-        fetch.deliver = std::move(deliver);
+        fetch.answer = std::move(answer);
         if (job != shared.jobs.end() && job->state == Job::State::Working) {
             // The frame is tested now, not once its read is done.
-            job->fetched = std::move(fetch.deliver);
+            job->fetched = std::move(fetch.answer);
             fetch.reading = job;
         } else if (job != shared.jobs.end()) {
             fetch.preparedAhead = job->state == Job::State::Done;
@@ -107,7 +105,7 @@ void DecodeAhead::fetch(const QString &path, QSize cover, Delivery deliver)
         }
         allBusy = shared.idle < int(shared.fetches.size());
     }
-    if (allBusy && m_threads.count() < MostWorkers + FolderThreads)
+    if (allBusy && m_threads.count() < MostWorkers)
         startWorkers(1);
     shared.workArrived.notify_one();
 }
@@ -124,6 +122,11 @@ void DecodeAhead::startWorkers(int count)
 void DecodeAhead::hold(const QString &folder)
 {
     m_shared->folders.hold(folder);
+}
+
+void DecodeAhead::letGoOfFolder()
+{
+    m_shared->folders.letGo();
 }
 
 void DecodeAhead::giveBack(QImage picture)
@@ -182,48 +185,17 @@ std::list<DecodeAhead::Job>::iterator DecodeAhead::Shared::firstWaiting()
     return std::find_if(jobs.begin(), jobs.end(), [](const Job &j) { return j.state == Job::State::Waiting; });
 }
 
-bool DecodeAhead::decode(Shared &shared, std::unique_lock<std::mutex> &lock, bool fetched, const QString &path, QSize cover,
-                         const FrameFileReader &reader, const FrameFileReader::Result &read, PreparedFrame &frame)
-{
-    if (fetched)
-        ++shared.fetchesWaitingForDecoder;
-    shared.decoderFree.wait(lock, [&] {
-        return shared.stopping || (!shared.decoders.empty() && (fetched || shared.fetchesWaitingForDecoder == 0));
-    });
-    if (fetched)
-        --shared.fetchesWaitingForDecoder;
-    if (shared.stopping)
-        return false;
-    std::unique_ptr<FramePreparer> decoder = std::move(shared.decoders.back());
-    shared.decoders.pop_back();
-    lock.unlock();
-    decoder->prepareRead(path, cover, reader, read, frame);
-    lock.lock();
-    shared.decoders.push_back(std::move(decoder));
-    shared.decoderFree.notify_all();
-    return true;
-}
-
-std::optional<FileIdentity> DecodeAhead::test(Shared &shared, const QString &path)
-{
-    if (const std::shared_ptr<const FolderHandle> folder = shared.folders.find(path))
-        return folder->identityOf(path);
-    return fileIdentityAt(path);
-}
-
 FrameFileReader::Result DecodeAhead::read(Shared &shared, FrameFileReader &reader, const QString &path)
 {
-    const std::shared_ptr<const FolderHandle> folder = shared.folders.find(path);
-    return reader.read(path, folder.get());
+    return reader.read(path, shared.folders.find(path).folder.get());
 }
 
 void DecodeAhead::startFetch(Shared &shared, std::unique_lock<std::mutex> &lock, FrameFileReader &reader, Fetch fetch)
 {
     lock.unlock();
     // The existence test of the frame asked for is made now, however long ago it was read.
-    const auto testedAt = std::chrono::steady_clock::now();
-    const std::optional<FileIdentity> tested = test(shared, fetch.path);
-    const QString path = fetch.path;
+    const FolderHold::Found found = shared.folders.find(fetch.path);
+    const std::optional<FileIdentity> tested = found.folder ? found.folder->identityOf(fetch.path) : fileIdentityAt(fetch.path);
     lock.lock();
     if (shared.stopping)
         return;
@@ -234,31 +206,32 @@ void DecodeAhead::startFetch(Shared &shared, std::unique_lock<std::mutex> &lock,
             const auto job = *fetch.reading;
             fetch.frame = std::move(job->frame);
             fetch.preparedAhead = true;
-            fetch.deliver = std::move(job->fetched);
+            fetch.answer = std::move(job->fetched);
             shared.jobs.erase(job);
         }
         finishFetch(shared, lock, reader, std::move(fetch), tested);
     }
     // Once the frame has gone, its folder is looked for again, for the frames after it.
     lock.unlock();
-    shared.folders.lookAgain(path, testedAt);
+    shared.folders.lookAgain(found);
     lock.lock();
 }
 
 void DecodeAhead::finishFetch(Shared &shared, std::unique_lock<std::mutex> &lock, FrameFileReader &reader, Fetch fetch,
                               const std::optional<FileIdentity> &tested)
 {
-    const bool served = fetch.preparedAhead && fetch.frame.file && fetch.frame.file == tested;
+    const bool served = fetch.preparedAhead && serves(fetch.frame, tested);
     if (!served) {
         lock.unlock();
         const FrameFileReader::Result result = tested ? read(shared, reader, fetch.path) : FrameFileReader::Result{FrameFileReader::Status::Missing, {}};
+        const bool decoded = shared.decoders.decode(true, fetch.path, fetch.cover, reader, result, fetch.frame);
         lock.lock();
-        if (!decode(shared, lock, true, fetch.path, fetch.cover, reader, result, fetch.frame))
+        if (!decoded)
             return;
     }
-    // Handed over under the lock: once the owner has said stop, nothing reaches it.
-    if (!shared.stopping)
-        fetch.deliver(std::move(fetch.frame), served);
+    shared.answers->post([answer = std::move(fetch.answer), frame = std::move(fetch.frame), served]() mutable {
+        answer(std::move(frame), served);
+    });
 }
 
 void DecodeAhead::work(const std::shared_ptr<Shared> &shared)
@@ -289,7 +262,12 @@ void DecodeAhead::work(const std::shared_ptr<Shared> &shared)
         // missing, and the tick that asks for the frame makes its own.
         const FrameFileReader::Result result = read(*shared, reader, path);
         lock.lock();
-        if (!decode(*shared, lock, bool(job->fetched), path, cover, reader, result, frame))
+        // Asked for while it was read: it goes before the frames wanted ahead.
+        const bool now = bool(job->fetched);
+        lock.unlock();
+        const bool decoded = shared->decoders.decode(now, path, cover, reader, result, frame);
+        lock.lock();
+        if (!decoded)
             return;
         if (job->fetched && job->tested) {
             Fetch fetch{path, cover, std::move(frame), true, std::move(job->fetched), std::nullopt};

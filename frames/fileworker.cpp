@@ -1,15 +1,11 @@
 #include "fileworker.h"
 
-#include "answerbox.h"
-
 #include <algorithm>
 
 FileWorker::FileWorker(int mostThreads)
     : m_mostThreads(std::max(mostThreads, 1))
-    , m_answers(std::make_unique<AnswerBox>())
 {
-    m_shared->answers = m_answers.get();
-    m_threads.start(1, [shared = m_shared] { work(shared); });
+    m_threads.start(1, [shared = m_shared, answers = m_answers.mail()] { work(*shared, *answers); });
 }
 
 FileWorker::~FileWorker()
@@ -19,6 +15,7 @@ FileWorker::~FileWorker()
 
 WorkerThreads::Stopped FileWorker::stop()
 {
+    m_answers.close();
     return m_threads.stop(m_shared->mutex, m_shared->arrived, [this] {
         m_shared->stopping = true;
         m_shared->tasks.clear();
@@ -34,26 +31,23 @@ void FileWorker::post(Task task)
         allBusy = m_shared->idle < int(m_shared->tasks.size());
     }
     if (allBusy && m_threads.count() < m_mostThreads)
-        m_threads.start(1, [shared = m_shared] { work(shared); });
+        m_threads.start(1, [shared = m_shared, answers = m_answers.mail()] { work(*shared, *answers); });
     m_shared->arrived.notify_one();
 }
 
-void FileWorker::work(const std::shared_ptr<Shared> &shared)
+void FileWorker::work(Shared &shared, AnswerBox::Mail &answers)
 {
-    std::unique_lock lock(shared->mutex);
+    std::unique_lock lock(shared.mutex);
     while (true) {
-        ++shared->idle;
-        shared->arrived.wait(lock, [&] { return shared->stopping || !shared->tasks.empty(); });
-        --shared->idle;
-        if (shared->stopping)
+        ++shared.idle;
+        shared.arrived.wait(lock, [&] { return shared.stopping || !shared.tasks.empty(); });
+        --shared.idle;
+        if (shared.stopping)
             return;
-        Task task = std::move(shared->tasks.front());
-        shared->tasks.pop_front();
+        Task task = std::move(shared.tasks.front());
+        shared.tasks.pop_front();
         lock.unlock();
-        std::function<void()> answer = task();
+        answers.post(task());
         lock.lock();
-        // Handed over under the lock: once the owner has said stop, nothing reaches it.
-        if (!shared->stopping)
-            shared->answers->post(std::move(answer));
     }
 }

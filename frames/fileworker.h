@@ -1,21 +1,21 @@
 #pragma once
 
+#include "answerbox.h"
 #include "workerthreads.h"
 
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <utility>
 
-class AnswerBox;
-
-// Threads for the file-system calls that are not frames: reading the library, listing a
-// clip's folder, testing for a folder or a file. The GUI thread hands them calls and gets
-// the answers from its event loop, so that a file server that is slow or stopped answering
-// never stops the window. One thread does, unless a call comes while every thread is on
-// one: then another is started, so that a call on a stopped server does not hold up a call
-// on the local disk. Calls may therefore be answered in another order than they were made.
+// Runs the file-system calls that are not frames (reading the library, listing a clip's
+// folder, testing for a folder or a file) on threads of its own, and brings each answer to
+// the thread that made it, so that a file server that is slow or stopped answering never
+// stops the window. One thread does, unless a call comes while every thread is on one: then
+// another is started, so that a call on a stopped server does not hold up a call on the
+// local disk. Calls may therefore be answered in another order than they were made.
 class FileWorker
 {
 public:
@@ -47,16 +47,15 @@ private:
         std::mutex mutex;
         std::condition_variable arrived;
         std::deque<Task> tasks;
-        AnswerBox *answers; // lives as long as the worker; used only while not stopping
-        int idle = 0;       // threads waiting for a call
+        int idle = 0; // threads waiting for a call
         bool stopping = false;
     };
 
     void post(Task task);
-    static void work(const std::shared_ptr<Shared> &shared);
+    static void work(Shared &shared, AnswerBox::Mail &answers);
 
     const int m_mostThreads;
-    std::unique_ptr<AnswerBox> m_answers;
+    AnswerBox m_answers;
     std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
     WorkerThreads m_threads{"tavrel-files"};
 };

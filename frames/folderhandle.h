@@ -44,6 +44,8 @@ public:
     // How statx(2) is to take the attributes of a file found here, or opened from here:
     // from the finding itself where that brings them afresh, else from the server.
     int statFlags() const { return m_statFlags; }
+    // Those flags for a folder on a file system of the kind `kind` (statfs(2)'s f_type).
+    static int statFlagsFor(qint64 kind);
 #endif
 
 private:

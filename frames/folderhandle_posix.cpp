@@ -9,6 +9,12 @@
 #include <unistd.h>
 
 namespace {
+QByteArray nameIn(const QString &folder, const QString &path)
+{
+    return QFile::encodeName(path.mid(folder.size()));
+}
+}
+
 // On a FUSE mount the kernel looks a name up on the server again as soon as it stops
 // trusting it (FUSE servers such as sshfs trust a name no longer than its attributes), and
 // the answer carries the file's attributes: asking for them once more, as a plain stat does,
@@ -16,18 +22,9 @@ namespace {
 // as long as its folder is unchanged and asks nothing about the file, so a frame rewritten
 // in place would keep its old attributes there: everywhere else they are taken as stat(2)
 // takes them. On a local disk both are the same.
-int statFlagsOn(int folder)
+int FolderHandle::statFlagsFor(qint64 kind)
 {
-    struct statfs fs;
-    if (::fstatfs(folder, &fs) == 0 && fs.f_type == FUSE_SUPER_MAGIC)
-        return AT_STATX_DONT_SYNC;
-    return AT_STATX_SYNC_AS_STAT;
-}
-
-QByteArray nameIn(const QString &folder, const QString &path)
-{
-    return QFile::encodeName(path.mid(folder.size()));
-}
+    return kind == FUSE_SUPER_MAGIC ? AT_STATX_DONT_SYNC : AT_STATX_SYNC_AS_STAT;
 }
 
 FolderHandle::FolderHandle(const QString &folder, int descriptor, int statFlags)
@@ -49,7 +46,13 @@ std::unique_ptr<FolderHandle> FolderHandle::open(const QString &folder, const Fo
     const int descriptor = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0)
         return nullptr;
-    return std::unique_ptr<FolderHandle>(new FolderHandle(folder, descriptor, before ? before->m_statFlags : statFlagsOn(descriptor)));
+    int statFlags = AT_STATX_SYNC_AS_STAT;
+    if (before) {
+        statFlags = before->m_statFlags;
+    } else if (struct statfs fs; ::fstatfs(descriptor, &fs) == 0) {
+        statFlags = statFlagsFor(qint64(fs.f_type));
+    }
+    return std::unique_ptr<FolderHandle>(new FolderHandle(folder, descriptor, statFlags));
 }
 
 std::optional<FileIdentity> FolderHandle::identityOf(const QString &path) const

@@ -3,70 +3,69 @@
 #include "folderhandle.h"
 
 #include <QString>
+#include <QtGlobal>
 
-#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 
-// The folder of the clip in use, held open (FolderHandle) so that the tests of the frames
-// asked for and the frames read ahead ask a file server far away about the frame file
-// alone, not about every folder on its path as well.
+// Holds the folder of the clip in use open (FolderHandle) while its frames are asked for,
+// so that their tests and reads ask a file server far away about the frame file alone, not
+// about every folder on its path as well.
 //
-// A frame is found in the folder as its path led when it was last looked for: the folder
-// is looked for again after every frame asked for, once that frame has been tested and
-// handed over, and let go of once no frame in it has been asked for or read in a while. So
-// a clip folder renamed or replaced is followed from the frame after the next one asked for
-// (once that opening has come back), and a folder left alone is not kept open: its file
-// system can be unmounted.
+// The owner says which folder to hold, and when to let go of it; the worker threads that
+// find frames open it themselves, so that a folder on a server that stopped answering keeps
+// waiting only those that need that folder. The first worker to need the folder opens it
+// and the others wait for that opening. After every frame asked for, the folder is opened
+// anew (lookAgain), and the newest opening is the one used: a clip folder renamed or
+// replaced is followed from the frame after the next one.
 //
-// The threads that find files open the folder themselves, so that a folder on a server
-// that stopped answering keeps waiting only those that need that folder. The owner runs
-// work() on a thread of its own, which lets go of the folder; it never waits on a file
-// system. Every call may come from any thread.
+// Each change of what is held (another folder, or the folder let go of) begins a new
+// generation: an opening begun in an older one is dropped when it comes back, however late,
+// and the finders that waited for it find their files by their paths. The openings of a
+// generation are numbered, so that an older one never replaces a newer one.
 class FolderHold
 {
 public:
-    // How long a folder is held after the last frame asked for or read in it.
-    static constexpr std::chrono::milliseconds LetGoAfter{5000};
+    // Where a frame's folder was found: the folder held (none where the frame is found by
+    // its path), and the opening it came from, for lookAgain().
+    struct Found
+    {
+        std::shared_ptr<const FolderHandle> folder;
+        quint64 generation = 0;
+        quint64 opening = 0;
+    };
 
-    explicit FolderHold(std::chrono::milliseconds letGoAfter = LetGoAfter);
-
-    // The folder whose frames are found from the folder held, ending with the separator;
-    // empty for none. The folder held before is let go of at once: closing it never waits
-    // on a file server.
+    // From the owner's thread. The folder whose frames are found from the folder held,
+    // ending with the separator; empty for none. The folder held before is let go of at
+    // once: closing it never waits on a file server.
     void hold(const QString &folder);
-
-    // The held folder that `path` lies in, opened here when it is not held yet (or waited
-    // for, when another thread is opening it); nothing when `path` lies elsewhere or its
-    // folder could not be opened: then the file is found by its path.
-    std::shared_ptr<const FolderHandle> find(const QString &path);
-    // Opens the folder that `path` lies in anew, after the frame at `path` has been asked
-    // for, tested (at `tested`) and handed over; not when an opening has begun since.
-    void lookAgain(const QString &path, std::chrono::steady_clock::time_point tested);
-
-    // Lets go of the folder once it has not been used for a while, until told to stop.
-    void work();
-    // Ends work() and every wait in find(), which returns nothing from now on.
+    // Lets go of the folder held, which is opened again when a frame in it is next asked for.
+    void letGo();
+    // Ends every wait in find(), which finds nothing from now on.
     void tellToStop();
 
+    // From any thread. The held folder that `path` lies in, opened here when it is not held
+    // yet (or waited for, when another thread is opening it); no folder when `path` lies
+    // elsewhere or its folder could not be opened: then the file is found by its path.
+    Found find(const QString &path);
+    // Opens the folder anew after the frame found as `found` has been asked for, tested and
+    // handed over; not when an opening has begun since.
+    void lookAgain(const Found &found);
+
 private:
-    using Clock = std::chrono::steady_clock;
+    // Begins a new generation with nothing held, and unlocks.
+    void startOver(std::unique_lock<std::mutex> &lock);
+    // Opens m_wanted as the next opening of this generation, and holds it if it is still
+    // wanted and no later opening has come back first. Called and returns with the lock held.
+    void open(std::unique_lock<std::mutex> &lock);
 
-    // Opens `folder` and makes it the one held if it is still wanted and no opening begun
-    // later has come back first. Called and returns with the lock held.
-    void open(std::unique_lock<std::mutex> &lock, const QString &folder);
-
-    const std::chrono::milliseconds m_letGoAfter;
     std::mutex m_mutex;
-    std::condition_variable m_changed; // an opening has come back, or there is something to let go of
-    QString m_wanted;                  // the folder to hold
-    quint64 m_wantedSince = 0;         // counts the changes of m_wanted
-    std::shared_ptr<const FolderHandle> m_held;
-    bool m_opened = false;             // m_held is an opening of m_wanted, or it could not be opened
-    Clock::time_point m_openedAt;      // when the opening held began
-    Clock::time_point m_latestBegun;   // when the latest opening of m_wanted began
-    int m_opening = 0;                 // openings of m_wanted under way
-    Clock::time_point m_lastUsed;      // when a frame in it was last asked for or read
+    std::condition_variable m_firstOpened; // a generation's first opening has come back
+    QString m_wanted;
+    quint64 m_generation = 0;
+    quint64 m_begun = 0;      // openings begun in this generation
+    quint64 m_heldOpening = 0; // the opening held; 0 until the first has come back
+    std::shared_ptr<const FolderHandle> m_held; // none also where the opening failed
     bool m_stopping = false;
 };

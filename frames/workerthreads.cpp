@@ -47,8 +47,13 @@ WorkerThreads::Stopped WorkerThreads::finish(std::chrono::milliseconds patience)
         return stopped;
     bool allEnded;
     {
+        // Woken by the word of the threads that end, not by the clock: a stop that ends by
+        // the clock says so.
+        const auto deadline = std::chrono::steady_clock::now() + patience;
         std::unique_lock lock(m_running->mutex);
-        allEnded = m_running->ended.wait_for(lock, patience, [&] { return m_running->threads == 0; });
+        while (m_running->threads > 0 && !stopped.outwaited)
+            stopped.outwaited = m_running->ended.wait_until(lock, deadline) == std::cv_status::timeout;
+        allEnded = m_running->threads == 0;
     }
     for (std::thread &thread : m_threads) {
         if (allEnded) {

@@ -16,15 +16,20 @@ class WorkerThreads
 {
 public:
     // What a stop did with the threads: waited for them to end and joined them, or let
-    // them go because one had not ended within the patience.
+    // them go because one had not ended within the patience. `outwaited` says that the
+    // patience ran out before the last thread said it had ended: idle threads are told at
+    // once and say so at once, so a stop of idle threads that waits out its patience has
+    // lost a thread's word (and closing the window waits a quarter second for nothing).
     struct Stopped
     {
         int joined = 0;
         int letGo = 0;
+        bool outwaited = false;
         Stopped &operator+=(const Stopped &other)
         {
             joined += other.joined;
             letGo += other.letGo;
+            outwaited = outwaited || other.outwaited;
             return *this;
         }
     };

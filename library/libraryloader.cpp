@@ -91,7 +91,9 @@ void LibraryLoader::findFolder(const QString &folder)
     m_worker->run(
         [folder] { return folderToPreselect(folder); },
         [this, call](const QString &found) {
-            emit folderFound(found);
+            // The wait is over once the answer is here: what is done with it (File > Load's
+            // dialog, which runs until it is closed) is no wait on the file system.
             m_waits->end(call);
+            emit folderFound(found);
         });
 }

@@ -1,11 +1,12 @@
 #include "player.h"
 
-#include "answerbox.h"
 #include "decodeahead.h"
 #include "fileworker.h"
 #include "folderpaths.h"
 #include "framenaming.h"
 #include "framesteps.h"
+#include "idletimer.h"
+#include "playtick.h"
 #include "waitwatch.h"
 
 #include <QDir>
@@ -16,11 +17,6 @@
 #include <utility>
 
 namespace {
-// Frames a play keeps ready or in the making beyond the one on show: one per decoder, and
-// two more so that a worker that finishes early goes on with the next. Once a tick falls due
-// while an earlier one still waits for its frame (a file server far away), one for each file
-// the decode-ahead reads at once, and two more.
-constexpr int FramesAheadBeyondWorkers = 2;
 // One worker per core; more than this would only hold more frames' memory, as a frame
 // that takes eight ticks to decode is far beyond any clip.
 constexpr int MostWorkers = 8;
@@ -35,8 +31,8 @@ Player::Player(QObject *parent)
     : QObject(parent)
     , m_ahead(std::make_unique<DecodeAhead>(workersForThisMachine()))
     , m_files(std::make_unique<FileWorker>())
-    , m_answers(new AnswerBox(this))
     , m_waits(new WaitWatch(this))
+    , m_folderUse(new IdleTimer(FolderLetGoAfter, this))
     , TimerPlay(new QTimer(this))
 {
     TimerPlay->setObjectName(QStringLiteral("TimerPlay"));
@@ -45,6 +41,7 @@ Player::Player(QObject *parent)
     TimerPlay->setTimerType(Qt::PreciseTimer);
     connect(TimerPlay, &QTimer::timeout, this, &Player::TimerPlayTimer);
     connect(m_waits, &WaitWatch::waitingFor, this, &Player::waitingFor);
+    connect(m_folderUse, &IdleTimer::idle, this, [this] { m_ahead->letGoOfFolder(); });
 }
 
 Player::~Player()
@@ -107,7 +104,7 @@ void Player::OpenVideo(const QString &folder)
     // Until the new clip's frames are counted, a jump forward waits for the count.
     m_counting = true;
     // A clip elsewhere may be read faster: the frames ahead start from the fewest again.
-    m_framesAhead = 0;
+    m_farAway = false;
     m_jumpsWaiting = 0;
     ++m_clicks; // a tree click still waiting for its answer is overtaken
     // The counter names the frame on show: a new clip starts at frame 0.
@@ -174,12 +171,10 @@ quint64 Player::nextLoad()
 void Player::askForFrame(quint64 load, Load kind, const QString &path)
 {
     const quint64 call = m_waits->begin(path);
+    m_folderUse->used();
     m_ahead->fetch(path, m_cover, [this, call, load, kind](PreparedFrame frame, bool servedAhead) {
-        // On a worker thread: the answer is handed to the player's own.
-        m_answers->post([this, call, load, kind, frame = std::move(frame), servedAhead]() mutable {
-            frameArrived(load, kind, std::move(frame), servedAhead);
-            m_waits->end(call);
-        });
+        frameArrived(load, kind, std::move(frame), servedAhead);
+        m_waits->end(call);
     });
     // The workers go on while the frame is shown, or its box is open.
     prepareAhead();
@@ -231,9 +226,7 @@ void Player::frameArrived(quint64 load, Load kind, PreparedFrame frame, bool ser
 
 int Player::framesAheadOfPlay() const
 {
-    const int fewest = m_ahead->workers() + FramesAheadBeyondWorkers;
-    const int most = std::max(fewest, m_ahead->threads() + FramesAheadBeyondWorkers);
-    return std::clamp(m_framesAhead, fewest, most);
+    return ::framesAheadOfPlay(m_ahead->decoders(), m_ahead->threads(), m_farAway);
 }
 
 void Player::showTick(TickFlight::Tick &tick)
@@ -348,24 +341,19 @@ void Player::pause()
 
 void Player::TimerPlayTimer()
 {
-    // A server that does not answer at all does not get more and more ticks piled on it.
-    if (m_flight.full())
+    const PlayTick tick = PlayTick::decide(m_state, m_flight);
+    m_farAway = m_farAway || tick.overlapped;
+    switch (tick.action) {
+    case PlayTick::Action::Wait:
         return;
-    // A tick that falls due while an earlier one still waits: the files are far away.
-    if (!m_flight.empty())
-        m_framesAhead = m_ahead->threads() + FramesAheadBeyondWorkers;
-    // The play goes on from the last frame asked for: the one on show, on a local disk.
-    PlayerState from = m_state;
-    from.CurrentFrame = m_flight.lastAsked().value_or(m_state.CurrentFrame);
-    const std::optional<qint32> frame = FrameSteps::playTick(from);
-    if (!frame) {
-        // The play ends with the tick after its last frame is on show.
-        if (m_flight.empty())
-            setPlaying(false);
+    case PlayTick::Action::End:
+        setPlaying(false);
         return;
+    case PlayTick::Action::Ask:
+        break;
     }
     // The frame is checked and shown on its answer: counters and picture move together.
     const quint64 load = nextLoad();
-    m_flight.asked(load, *frame);
-    askForFrame(load, Load::Tick, FramePath(m_state, *frame));
+    m_flight.asked(load, tick.frame);
+    askForFrame(load, Load::Tick, FramePath(m_state, tick.frame));
 }

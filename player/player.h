@@ -16,15 +16,17 @@
 #include <optional>
 #include <vector>
 
-class AnswerBox;
 class DecodeAhead;
 class FileWorker;
+class IdleTimer;
 class PlayerInsight;
 class QTimer;
 class WaitWatch;
 
 // One frame every 40 ms: 500 frames make 20 seconds at 25 frames per second.
 inline constexpr std::chrono::milliseconds PlayInterval{40};
+// How long the clip's folder stays held open after the last frame asked for in it.
+inline constexpr std::chrono::milliseconds FolderLetGoAfter{5000};
 
 // The player: the current video, the frame on show, the first frame of the clip to
 // play, and the timer that plays it. It works out what changes and says so through
@@ -48,7 +50,8 @@ inline constexpr std::chrono::milliseconds PlayInterval{40};
 // loaded at its own tick: the existence test is made at the tick, and a prepared frame is
 // used only when the path still leads to the very file that was read, unchanged since. The
 // clip's folder is held open while its frames are asked for, so that a file server far away
-// is asked about the frame file alone (FolderHold).
+// is asked about the frame file alone (FolderHold), and let go of once none has been asked
+// for in a while.
 class Player : public QObject
 {
     Q_OBJECT
@@ -155,14 +158,14 @@ private:
     quint64 m_clicks = 0;     // folders asked to be opened once frame 0 is found there
     bool m_counting = false;  // the frames of the clip opened last are being counted
     int m_jumpsWaiting = 0;   // jumps forward asked for meanwhile
-    int m_framesAhead = 0;    // grows once ticks overlap
+    bool m_farAway = false;   // ticks have overlapped since the clip was opened
     TickFlight m_flight;
     // Told, as the player goes, what became of its worker threads.
     std::function<void(WorkerThreads::Stopped)> m_workersStopped;
     // Ticks that moved to a frame, and those of them that found it prepared ahead.
     int m_ticks = 0;
     int m_ticksServedAhead = 0;
-    AnswerBox *m_answers; // where the workers leave the frames asked for
     WaitWatch *m_waits;
+    IdleTimer *m_folderUse;   // lets go of the clip's folder once no frame is asked for
     QTimer *TimerPlay;
 };

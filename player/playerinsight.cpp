@@ -1,6 +1,7 @@
 #include "playerinsight.h"
 
 #include "decodeahead.h"
+#include "idletimer.h"
 #include "player.h"
 #include "waitwatch.h"
 
@@ -14,10 +15,24 @@ PlayerInsight::PlayerInsight(Player &player)
 
 void PlayerInsight::setDecodeAhead(bool on)
 {
-    if (on == decodesAhead())
-        return;
-    m_player.m_ahead = std::make_unique<DecodeAhead>(on ? Player::workersForThisMachine() : 1, on);
+    if (on != decodesAhead())
+        replaceDecodeAhead(on ? Player::workersForThisMachine() : 1, on);
+}
+
+void PlayerInsight::setDecoders(int decoders)
+{
+    replaceDecodeAhead(decoders, true);
+}
+
+void PlayerInsight::replaceDecodeAhead(int decoders, bool ahead)
+{
+    m_player.m_ahead = std::make_unique<DecodeAhead>(decoders, ahead);
     m_player.prepareAhead();
+}
+
+void PlayerInsight::letGoOfFolderAfter(std::chrono::milliseconds after)
+{
+    m_player.m_folderUse->setAfter(after);
 }
 
 bool PlayerInsight::decodesAhead() const

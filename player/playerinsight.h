@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -24,6 +25,10 @@ public:
     bool decodesAhead() const;
     // The frame threads the player was made with, which frames wanted ahead keep busy.
     int frameWorkers() const;
+    // Frames prepared ahead on `decoders` decoders, whatever the machine has.
+    void setDecoders(int decoders);
+    // How long the clip's folder stays held after the last frame asked for in it.
+    void letGoOfFolderAfter(std::chrono::milliseconds after);
 
     // Returns once every frame wanted ahead is prepared.
     void waitForFramesAhead();
@@ -47,5 +52,7 @@ public:
     void onWorkersStopped(std::function<void(WorkerThreads::Stopped)> told);
 
 private:
+    void replaceDecodeAhead(int decoders, bool ahead);
+
     Player &m_player;
 };

@@ -10,8 +10,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include <future>
 #include <memory>
+#include <optional>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -660,10 +660,13 @@ void tst_DecodeAhead::fetchHandsOutTheFrameAskedFor()
     ahead.want({framePath(0), framePath(1), framePath(2)}, cover);
     ahead.waitUntilReady();
 
+    // The answer comes on this thread, from its event loop.
     const auto fetched = [&](int frame, QSize size) {
-        std::promise<std::pair<PreparedFrame, bool>> answer;
-        ahead.fetch(framePath(frame), size, [&](PreparedFrame prepared, bool servedAhead) { answer.set_value({std::move(prepared), servedAhead}); });
-        return answer.get_future().get();
+        std::optional<std::pair<PreparedFrame, bool>> answer;
+        ahead.fetch(framePath(frame), size, [&](PreparedFrame prepared, bool servedAhead) { answer.emplace(std::move(prepared), servedAhead); });
+        if (!QTest::qWaitFor([&] { return answer.has_value(); }))
+            answer.emplace(PreparedFrame{}, false);
+        return std::move(*answer);
     };
     const auto [middle, middleAhead] = fetched(1, cover);
     QVERIFY(middleAhead);

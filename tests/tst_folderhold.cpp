@@ -11,13 +11,10 @@
 
 #include <chrono>
 #include <functional>
-#include <thread>
 
 // The folder of the clip in use, held open: a file found from it is the very file its path
 // leads to, the folder is followed when it is looked for again, and it is let go of.
 namespace {
-
-using namespace std::chrono_literals;
 
 // A change to the files of the folder `clip` (with its separator) in the test's folder `root`.
 using Change = std::function<bool(const QString &root, const QString &clip)>;
@@ -43,7 +40,7 @@ int descriptorsOn(const QString &folder)
 // path where none is held.
 std::optional<FileIdentity> identityThrough(FolderHold &hold, const QString &path)
 {
-    if (const std::shared_ptr<const FolderHandle> folder = hold.find(path))
+    if (const std::shared_ptr<const FolderHandle> folder = hold.find(path).folder)
         return folder->identityOf(path);
     return fileIdentityAt(path);
 }
@@ -63,7 +60,7 @@ private slots:
     void followedOnceLookedForAgain();
     void onlyFilesDirectlyInTheFolder_data();
     void onlyFilesDirectlyInTheFolder();
-    void letGoOfWhenNotInUse();
+    void letGoOf();
 
 private:
     QString clip() const { return m_dir->filePath(QStringLiteral("clip")) + QLatin1Char('/'); }
@@ -112,7 +109,7 @@ void tst_FolderHold::filesFoundAsFromTheirPaths()
     QFETCH(Change, change);
     FolderHold hold;
     hold.hold(clip());
-    const std::shared_ptr<const FolderHandle> folder = hold.find(frame(clip(), 0));
+    const std::shared_ptr<const FolderHandle> folder = hold.find(frame(clip(), 0)).folder;
     QVERIFY(folder);
     QVERIFY(change(m_dir->path(), clip()));
 
@@ -154,11 +151,18 @@ void tst_FolderHold::followedOnceLookedForAgain()
     FolderHold hold;
     hold.hold(clip());
     const QString path = frame(clip(), 0);
-    QCOMPARE(identityThrough(hold, path), fileIdentityAt(path));
+    const FolderHold::Found found = hold.find(path);
+    QVERIFY(found.folder);
+    QCOMPARE(found.folder->identityOf(path), fileIdentityAt(path));
     QVERIFY(change(m_dir->path(), clip()));
 
-    hold.lookAgain(path, std::chrono::steady_clock::now());
+    hold.lookAgain(found);
     QCOMPARE(identityThrough(hold, path), fileIdentityAt(path));
+    // Looked for again once: a second look for the same frame changes nothing.
+    const FolderHold::Found again = hold.find(path);
+    QCOMPARE(again.opening, found.opening + 1);
+    hold.lookAgain(found);
+    QCOMPARE(hold.find(path).opening, again.opening);
 }
 
 void tst_FolderHold::onlyFilesDirectlyInTheFolder_data()
@@ -182,36 +186,33 @@ void tst_FolderHold::onlyFilesDirectlyInTheFolder()
     const QString full = path.startsWith(QLatin1String("../")) ? m_dir->filePath(path.mid(3)) : clip() + path;
     FolderHold hold;
     hold.hold(clip());
-    QCOMPARE(bool(hold.find(full)), found);
+    QCOMPARE(bool(hold.find(full).folder), found);
     hold.hold(QString());
-    QVERIFY(!hold.find(full));
+    QVERIFY(!hold.find(full).folder);
 }
 
 // The folder is held while frames in it are asked for, as one descriptor however often it
-// is looked for again, and let go of once it is not in use, for another folder, or for none.
-void tst_FolderHold::letGoOfWhenNotInUse()
+// is looked for again, and let go of when its owner says so, for another folder, or for none.
+void tst_FolderHold::letGoOf()
 {
-    FolderHold hold(1s);
-    std::thread letGo([&hold] { hold.work(); });
-    const auto stop = qScopeGuard([&] {
-        hold.tellToStop();
-        letGo.join();
-    });
+    FolderHold hold;
     hold.hold(clip());
     QCOMPARE(descriptorsOn(clip()), 0);
-    QVERIFY(hold.find(frame(clip(), 0)));
+    QVERIFY(hold.find(frame(clip(), 0)).folder);
     for (int again = 0; again < 3; ++again)
-        hold.lookAgain(frame(clip(), 0), std::chrono::steady_clock::now());
+        hold.lookAgain(hold.find(frame(clip(), 0)));
     QCOMPARE(descriptorsOn(clip()), 1);
-    QTRY_COMPARE(descriptorsOn(clip()), 0);
+    hold.letGo();
+    QCOMPARE(descriptorsOn(clip()), 0);
 
-    QVERIFY(hold.find(frame(clip(), 1)));
+    // Asked for again, it is opened again.
+    QVERIFY(hold.find(frame(clip(), 1)).folder);
     QCOMPARE(descriptorsOn(clip()), 1);
     const QString other = m_dir->filePath(QStringLiteral("other")) + QLatin1Char('/');
     QVERIFY(TestFrames::writeFrames(other, 0, 0));
     hold.hold(other);
     QCOMPARE(descriptorsOn(clip()), 0);
-    QVERIFY(hold.find(frame(other, 0)));
+    QVERIFY(hold.find(frame(other, 0)).folder);
     QCOMPARE(descriptorsOn(other), 1);
     hold.hold(QString());
     QCOMPARE(descriptorsOn(other), 0);

@@ -10,7 +10,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <future>
 #include <memory>
 
 // A play from a file server whose answers take longer than the 40 ms between two ticks
@@ -174,11 +173,12 @@ void tst_OverlappingTicks::frameBeingReadIsTestedAtOnce()
     ahead.want({path}, cover);
     QTRY_COMPARE(m_mount->heldCalls(), 1);
 
-    std::promise<std::pair<PreparedFrame, bool>> answer;
-    ahead.fetch(path, cover, [&](PreparedFrame frame, bool servedAhead) { answer.set_value({std::move(frame), servedAhead}); });
+    std::optional<std::pair<PreparedFrame, bool>> answer;
+    ahead.fetch(path, cover, [&](PreparedFrame frame, bool servedAhead) { answer.emplace(std::move(frame), servedAhead); });
     QTRY_COMPARE(m_mount->heldCalls(), 2);
     QVERIFY(m_mount->release());
-    auto [frame, servedAhead] = answer.get_future().get();
+    QTRY_VERIFY(answer);
+    auto &[frame, servedAhead] = *answer;
     QVERIFY(servedAhead);
     QCOMPARE(frame.status, FrameLoader::Status::Loaded);
     QVERIFY(TestFrames::shows(frame.picture, 3));
