@@ -3,8 +3,26 @@
 #include <QMetaObject>
 #include <QObject>
 
+// Runs the answers of a box on the box's thread.
+class AnswerRunner : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit AnswerRunner(AnswerBox::Mail &mail)
+        : m_mail(mail)
+    {
+    }
+
+public slots:
+    void runOne() { m_mail.runOne(); }
+
+private:
+    AnswerBox::Mail &m_mail;
+};
+
 AnswerBox::AnswerBox()
-    : m_receiver(std::make_unique<QObject>())
+    : m_receiver(std::make_unique<AnswerRunner>(*m_mail))
 {
     m_mail->m_receiver = m_receiver.get();
 }
@@ -34,7 +52,7 @@ void AnswerBox::Mail::post(std::function<void()> answer)
     m_answers.push_back(std::move(answer));
     // One event for each answer: an answer that opens a dialog leaves the others to the
     // dialog's event loop. The receiver lives while the box does, and the box keeps this mail.
-    QMetaObject::invokeMethod(m_receiver, [this] { runOne(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(m_receiver, "runOne", Qt::QueuedConnection);
 }
 
 void AnswerBox::Mail::runOne()
@@ -49,3 +67,5 @@ void AnswerBox::Mail::runOne()
     }
     answer();
 }
+
+#include "answerbox.moc"

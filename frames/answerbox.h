@@ -23,6 +23,7 @@ public:
 
     private:
         friend class AnswerBox;
+        friend class AnswerRunner;
         void runOne();
 
         std::mutex m_mutex;

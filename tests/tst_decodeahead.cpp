@@ -84,6 +84,8 @@ private slots:
     void noJobForAnOldPosition_data();
     void noJobForAnOldPosition();
     void fetchHandsOutTheFrameAskedFor();
+    void decoderTurns_data();
+    void decoderTurns();
     void picturesHandedBackWhileTheTickTakesOne();
 
 private:
@@ -686,6 +688,30 @@ void tst_DecodeAhead::fetchHandsOutTheFrameAskedFor()
     const auto [last, lastAhead] = fetched(2, cover);
     QVERIFY(lastAhead && TestFrames::shows(last.picture, 2));
     QCOMPARE(ahead.pending(), std::vector<QString>{framePath(0)});
+}
+
+void tst_DecodeAhead::decoderTurns_data()
+{
+    QTest::addColumn<bool>("now");
+    QTest::addColumn<int>("free");
+    QTest::addColumn<int>("nowWaiting");
+    QTest::addColumn<bool>("starts");
+    QTest::newRow("asked for, a decoder free") << true << 1 << 1 << true;
+    QTest::newRow("asked for, others asked for wait too") << true << 2 << 3 << true;
+    QTest::newRow("asked for, none free") << true << 0 << 1 << false;
+    QTest::newRow("wanted ahead, a decoder free") << false << 1 << 0 << true;
+    QTest::newRow("wanted ahead, while one asked for waits") << false << 3 << 1 << false;
+    QTest::newRow("wanted ahead, none free") << false << 0 << 0 << false;
+}
+
+// A frame asked for takes the next free decoder before any frame wanted ahead.
+void tst_DecodeAhead::decoderTurns()
+{
+    QFETCH(bool, now);
+    QFETCH(int, free);
+    QFETCH(int, nowWaiting);
+    QFETCH(bool, starts);
+    QCOMPARE(DecoderPool::mayStart(now, free, nowWaiting), starts);
 }
 
 // A worker that finishes a job no longer wanted hands its picture back for reuse while

@@ -1,6 +1,7 @@
 #include "fileidentity.h"
 #include "folderhold.h"
 #include "framefile.h"
+#include "playerprobe.h"
 #include "testframes.h"
 
 #include <QDir>
@@ -10,7 +11,17 @@
 #include <QTest>
 
 #include <chrono>
+#include <future>
 #include <functional>
+
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/vfs.h>
+
+#ifdef TAVREL_SLOWFS_TESTS
+#include "slowmount.h"
+#include "stuckserver.h"
+#endif
 
 // The folder of the clip in use, held open: a file found from it is the very file its path
 // leads to, the folder is followed when it is looked for again, and it is let go of.
@@ -61,6 +72,11 @@ private slots:
     void onlyFilesDirectlyInTheFolder_data();
     void onlyFilesDirectlyInTheFolder();
     void letGoOf();
+    void playerLetsGoOnceNoFrameIsAskedFor();
+    void statFlagsByKindOfFileSystem_data();
+    void statFlagsByKindOfFileSystem();
+    void statFlagsWhereTheFolderLies();
+    void anotherFolderWhileTheFirstIsStillOpening();
 
 private:
     QString clip() const { return m_dir->filePath(QStringLiteral("clip")) + QLatin1Char('/'); }
@@ -216,6 +232,119 @@ void tst_FolderHold::letGoOf()
     QCOMPARE(descriptorsOn(other), 1);
     hold.hold(QString());
     QCOMPARE(descriptorsOn(other), 0);
+}
+
+// The player holds the folder of its clip while it asks for frames in it, lets go of it once
+// it has asked for none in a while, and at once for another clip.
+void tst_FolderHold::playerLetsGoOnceNoFrameIsAskedFor()
+{
+    const QString other = m_dir->filePath(QStringLiteral("other")) + QLatin1Char('/');
+    QVERIFY(TestFrames::writeFrames(other, 0, 3));
+    PlayerProbe probe(m_dir->path());
+    probe.insight().letGoOfFolderAfter(std::chrono::milliseconds(200));
+    probe.open(QStringLiteral("clip"));
+    QCOMPARE(descriptorsOn(clip()), 1);
+    QTRY_COMPARE(descriptorsOn(clip()), 0);
+
+    probe.player().next();
+    QVERIFY(probe.settle());
+    QVERIFY(TestFrames::shows(probe.picture, 1));
+    QCOMPARE(descriptorsOn(clip()), 1);
+    probe.open(QStringLiteral("other"));
+    QCOMPARE(descriptorsOn(clip()), 0);
+    QCOMPARE(descriptorsOn(other), 1);
+    QTRY_COMPARE(descriptorsOn(other), 0);
+}
+
+void tst_FolderHold::statFlagsByKindOfFileSystem_data()
+{
+    QTest::addColumn<qint64>("kind");
+    QTest::addColumn<int>("flags");
+    // FUSE looks a name up again, attributes and all, once it stops trusting it: what the
+    // lookup brought is fresh. NFS looks up no name while its folder is unchanged.
+    QTest::newRow("FUSE (sshfs, tavrel-slowfs)") << qint64(FUSE_SUPER_MAGIC) << AT_STATX_DONT_SYNC;
+    QTest::newRow("NFS") << qint64(NFS_SUPER_MAGIC) << AT_STATX_SYNC_AS_STAT;
+    // The kernel's SMB2_MAGIC_NUMBER and CIFS_MAGIC_NUMBER, which its headers keep to itself.
+    QTest::newRow("SMB") << qint64(0xfe534d42) << AT_STATX_SYNC_AS_STAT;
+    QTest::newRow("CIFS") << qint64(0xff534d42) << AT_STATX_SYNC_AS_STAT;
+    QTest::newRow("ext4") << qint64(EXT4_SUPER_MAGIC) << AT_STATX_SYNC_AS_STAT;
+    QTest::newRow("tmpfs") << qint64(TMPFS_MAGIC) << AT_STATX_SYNC_AS_STAT;
+    QTest::newRow("overlay") << qint64(OVERLAYFS_SUPER_MAGIC) << AT_STATX_SYNC_AS_STAT;
+}
+
+// How a file found in a held folder has its attributes taken, by the kind of file system.
+void tst_FolderHold::statFlagsByKindOfFileSystem()
+{
+    QFETCH(qint64, kind);
+    QFETCH(int, flags);
+    QCOMPARE(FolderHandle::statFlagsFor(kind), flags);
+}
+
+// The folder held tells its kind of file system by itself, on the local disk and on a FUSE
+// mount, and an opening anew keeps what the first one found.
+void tst_FolderHold::statFlagsWhereTheFolderLies()
+{
+    const auto flagsOf = [](const QString &folder, const FolderHandle *before = nullptr) {
+        const std::unique_ptr<FolderHandle> handle = FolderHandle::open(folder, before);
+        return handle ? handle->statFlags() : -1;
+    };
+    struct statfs local;
+    QCOMPARE(statfs(QFile::encodeName(clip()).constData(), &local), 0);
+    QVERIFY(local.f_type != FUSE_SUPER_MAGIC);
+    QCOMPARE(flagsOf(clip()), AT_STATX_SYNC_AS_STAT);
+#ifdef TAVREL_SLOWFS_TESTS
+    SlowMount mount(m_dir->path());
+    QVERIFY2(mount.isMounted(), qPrintable(mount.error()));
+    const QString served = mount.mountPoint() + QStringLiteral("/clip/");
+    QCOMPARE(flagsOf(served), AT_STATX_DONT_SYNC);
+    const std::unique_ptr<FolderHandle> first = FolderHandle::open(served);
+    QVERIFY(first);
+    QCOMPARE(flagsOf(served, first.get()), AT_STATX_DONT_SYNC);
+    QCOMPARE(flagsOf(clip(), FolderHandle::open(clip()).get()), AT_STATX_SYNC_AS_STAT);
+#else
+    QSKIP("No FUSE server to check the flags on a FUSE mount");
+#endif
+}
+
+// Another folder is held while the opening of the one before is still held up by a server
+// that stopped answering: the new folder is opened at once, and the late opening of the old
+// one, when it comes back, is let go of, never held.
+void tst_FolderHold::anotherFolderWhileTheFirstIsStillOpening()
+{
+#ifdef TAVREL_SLOWFS_TESTS
+    SlowMount mount(m_dir->path());
+    QVERIFY2(mount.isMounted(), qPrintable(mount.error()));
+    const StuckTestRescue rescue(mount);
+    const QString served = mount.mountPoint() + QStringLiteral("/clip/");
+    FolderHold hold;
+    std::future<FolderHold::Found> first;
+    std::future<FolderHold::Found> second;
+    // Whatever still waits is woken before the finders are waited for.
+    const auto released = qScopeGuard([&] {
+        hold.tellToStop();
+        mount.release();
+    });
+    hold.hold(served);
+    QVERIFY(mount.stop());
+    first = std::async(std::launch::async, [&] { return hold.find(frame(served, 0)); });
+    QTRY_VERIFY(mount.heldCalls() >= 1);
+
+    hold.hold(clip());
+    second = std::async(std::launch::async, [&] { return hold.find(frame(clip(), 1)); });
+    QTRY_VERIFY(second.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
+    const FolderHold::Found found = second.get();
+    QVERIFY(found.folder);
+    QCOMPARE(found.folder->identityOf(frame(clip(), 1)), fileIdentityAt(frame(clip(), 1)));
+
+    QVERIFY(mount.release());
+    // The finder of the old folder finds its file by its path, and nothing of it is held.
+    QVERIFY(!first.get().folder);
+    QCOMPARE(descriptorsOn(served), 0);
+    QCOMPARE(descriptorsOn(clip()), 1);
+    QCOMPARE(hold.find(frame(clip(), 2)).folder, found.folder);
+#else
+    QSKIP("No FUSE server that stops answering");
+#endif
 }
 
 QTEST_MAIN(tst_FolderHold)

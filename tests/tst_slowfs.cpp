@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QDirIterator>
+#include <QMap>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <thread>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,6 +35,22 @@ QStringList entriesBelow(const QString &root)
         entries << QDir(root).relativeFilePath(it.next());
     entries.sort();
     return entries;
+}
+
+// Each entry of the folder (without "." and "..") with the kind its listing gives.
+QMap<QString, int> listedKinds(const QString &folder)
+{
+    QMap<QString, int> kinds;
+    DIR *dir = opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return kinds;
+    while (const dirent *entry = readdir(dir)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        if (name != QLatin1String(".") && name != QLatin1String(".."))
+            kinds.insert(name, entry->d_type);
+    }
+    closedir(dir);
+    return kinds;
 }
 
 QByteArray contents(const QString &path)
@@ -75,6 +93,7 @@ class TestSlowFs : public QObject
 private slots:
     void initTestCase();
     void servesTheFolderAsItIs();
+    void listingsWithOrWithoutEntryKinds();
     void callsWaitUntilFreed_data();
     void callsWaitUntilFreed();
     void unmountsWhileCallsWait();
@@ -119,6 +138,26 @@ void TestSlowFs::servesTheFolderAsItIs()
             QVERIFY2(contents(served) == contents(source), qPrintable(entry));
     }
     QCOMPARE(statOf(QDir(mount.mountPoint()).filePath(m_files[1])).st_mtim.tv_nsec, 123'456'789);
+}
+
+// The entries' kinds as the source's listing gives them, or, where asked, unknown for every
+// entry (as sshfs leaves them in the listings it serves from its cache); what a stat of an
+// entry says is the same either way.
+void TestSlowFs::listingsWithOrWithoutEntryKinds()
+{
+    const QMap<QString, int> source = listedKinds(m_source.path());
+    QVERIFY(source.value(QStringLiteral("clip")) == DT_DIR && source.value(QStringLiteral("latest")) == DT_LNK
+            && source.value(QStringLiteral("picture1.jpg")) == DT_REG);
+    for (const SlowMount::Listings listings : {SlowMount::Listings::WithKinds, SlowMount::Listings::WithoutKinds}) {
+        SlowMount mount(m_source.path(), 0, listings);
+        QVERIFY2(mount.isMounted(), qPrintable(mount.error()));
+        const QMap<QString, int> served = listedKinds(mount.mountPoint());
+        QCOMPARE(served.keys(), source.keys());
+        for (const QString &name : served.keys())
+            QCOMPARE(served[name], listings == SlowMount::Listings::WithKinds ? source[name] : int(DT_UNKNOWN));
+        QCOMPARE(entriesBelow(mount.mountPoint()), entriesBelow(m_source.path()));
+        QVERIFY(S_ISDIR(statOf(mount.mountPoint() + QStringLiteral("/clip")).st_mode));
+    }
 }
 
 void TestSlowFs::callsWaitUntilFreed_data()
@@ -167,14 +206,24 @@ void TestSlowFs::callsWaitUntilFreed()
             returned[i] = true;
         });
     }
-    // Both calls have reached the server, which holds them: neither can have returned.
+    // Both calls have reached the server, which holds them: neither can have returned. The
+    // server tells them by their kind (a read of a file whose attributes are not trusted
+    // asks for them first), and keeps count of how many waited at once.
+    const QByteArray kind = "getattr";
     QTRY_VERIFY(mount.heldCalls() >= 2);
     QVERIFY(!returned[0] && !returned[1]);
+    QCOMPARE(mount.heldCalls(kind), 2);
+    QCOMPARE(mount.heldCalls("read"), 0);
 
     QVERIFY(hold == Hold::Stop ? mount.release() : mount.setDelay(0));
     QTRY_VERIFY(returned[0] && returned[1]);
     QVERIFY(right[0] && right[1]);
     QCOMPARE(mount.heldCalls(), 0);
+    QCOMPARE(mount.heldCalls(kind), 0);
+    QVERIFY(mount.mostCalls(kind) >= 2);
+    QVERIFY(mount.mostCalls("all") >= mount.mostCalls(kind));
+    QVERIFY(mount.forgetCalls());
+    QCOMPARE(mount.mostCalls(kind), 0);
 }
 
 void TestSlowFs::unmountsWhileCallsWait()

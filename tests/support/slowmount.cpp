@@ -9,7 +9,7 @@ namespace {
 constexpr int AnswerMs = 10'000;
 }
 
-SlowMount::SlowMount(const QString &source, int delayMs)
+SlowMount::SlowMount(const QString &source, int delayMs, Listings listings)
 {
     if (!m_folder.isValid() || !QDir(m_folder.path()).mkdir(QStringLiteral("mount"))) {
         m_error = QStringLiteral("no folder for the mount point");
@@ -18,8 +18,10 @@ SlowMount::SlowMount(const QString &source, int delayMs)
     m_mountPoint = QFileInfo(m_folder.filePath(QStringLiteral("mount"))).canonicalFilePath();
     // The server's complaints belong in the test's output.
     m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_server.start(QStringLiteral(TAVREL_SLOWFS),
-                   {QStringLiteral("--delay-ms"), QString::number(delayMs), source, m_mountPoint});
+    QStringList arguments{QStringLiteral("--delay-ms"), QString::number(delayMs)};
+    if (listings == Listings::WithoutKinds)
+        arguments.append(QStringLiteral("--no-entry-kinds"));
+    m_server.start(QStringLiteral(TAVREL_SLOWFS), arguments + QStringList{source, m_mountPoint});
     const std::optional<QByteArray> first = command({});
     if (first != "mounted" || !isMountPoint(m_mountPoint))
         m_error = QStringLiteral("tavrel-slowfs did not mount %1 (%2)").arg(source, m_server.errorString());
@@ -55,9 +57,29 @@ bool SlowMount::release()
 
 int SlowMount::heldCalls()
 {
-    bool number = false;
-    const int held = command("held").value_or(QByteArray()).toInt(&number);
-    return number ? held : -1;
+    return number("held");
+}
+
+int SlowMount::heldCalls(const QByteArray &kind)
+{
+    return number("held " + kind);
+}
+
+int SlowMount::mostCalls(const QByteArray &kind)
+{
+    return number("most " + kind);
+}
+
+bool SlowMount::forgetCalls()
+{
+    return command("forget") == "ok";
+}
+
+int SlowMount::number(const QByteArray &line)
+{
+    bool isNumber = false;
+    const int answer = command(line).value_or(QByteArray()).toInt(&isNumber);
+    return isNumber ? answer : -1;
 }
 
 // Sends a line (none when line is empty) and returns the line that answers it.

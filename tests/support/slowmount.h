@@ -21,8 +21,12 @@
 class SlowMount
 {
 public:
+    // How the server lists a folder: with each entry's kind, as most file systems do, or
+    // leaving it unknown, as sshfs does for the listings it serves from its cache.
+    enum class Listings { WithKinds, WithoutKinds };
+
     // Mounts source; delayMs as setDelay() from the first call on.
-    explicit SlowMount(const QString &source, int delayMs = 0);
+    explicit SlowMount(const QString &source, int delayMs = 0, Listings listings = Listings::WithKinds);
     ~SlowMount();
     SlowMount(const SlowMount &) = delete;
     SlowMount &operator=(const SlowMount &) = delete;
@@ -42,11 +46,20 @@ public:
     bool release();
     // How many calls wait in the file system right now (from stop() or the delay); -1 if unknown.
     int heldCalls();
+    // The same for the calls of one kind, named as the file system's calls are: "getattr"
+    // (a lookup or a stat), "open", "read", "opendir", "readdir" ...
+    int heldCalls(const QByteArray &kind);
+    // The most calls of `kind` (or "all") that have waited at once since the mount or the
+    // last forgetCalls(): how many the client had in flight side by side.
+    int mostCalls(const QByteArray &kind);
+    bool forgetCalls();
     // The server's process, for a watchdog on another thread (this object belongs to its own).
     qint64 serverProcessId() const { return m_server.processId(); }
 
 private:
     std::optional<QByteArray> command(const QByteArray &line);
+    // The number a command answers with; -1 if it answered none.
+    int number(const QByteArray &line);
     void unmount();
 
     QTemporaryDir m_folder;
