@@ -18,7 +18,7 @@ FolderDialog::FolderDialog(QWidget *parent)
     : QDialog(parent)
     , m_tree(new FolderTree(this))
     , m_path(new QLineEdit(this))
-    , m_checks(std::make_unique<FileWorker>())
+    , m_checker(std::make_unique<FileWorker>())
 {
     setObjectName(QStringLiteral("FolderDialog"));
     setWindowTitle(QStringLiteral("Select Directory"));
@@ -108,16 +108,19 @@ void FolderDialog::checkFolder()
     m_ok->setEnabled(!typed.isEmpty());
     if (typed.isEmpty() || typed == m_confirmed)
         return;
-    m_checks->run([typed] { return QFileInfo(typed).isDir(); }, [this, typed](bool isFolder) { folderChecked(typed, isFolder); });
+    ++m_checks;
+    m_checker->run([typed] { return QFileInfo(typed).isDir(); }, [this, typed](bool isFolder) { folderChecked(typed, isFolder); });
 }
 
 void FolderDialog::folderChecked(const QString &checked, bool isFolder)
 {
-    if (isFolder)
-        m_confirmed = checked;
-    // An answer for a text typed over since is of no use.
+    --m_checks;
+    // An answer for a text typed over since is of no use: it must not take the place of the
+    // folder found for the text there now.
     if (checked != folder())
         return;
+    if (isFolder)
+        m_confirmed = checked;
     m_ok->setEnabled(isFolder);
     if (isFolder && std::exchange(m_acceptWhenChecked, false))
         QDialog::accept();

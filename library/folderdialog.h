@@ -36,6 +36,8 @@ public:
     QString folder() const;
     // Whether it has been found to be a folder.
     bool folderConfirmed() const;
+    // Whether a worker is still finding out whether a folder typed is one.
+    bool checking() const { return m_checks > 0; }
 
     // Shows the dialog and waits: the chosen folder, or nothing when it was cancelled.
     static std::optional<QString> choose(QWidget *parent, const QString &preselected);
@@ -59,5 +61,6 @@ private:
     QString m_preselection;           // the folder the tree opens towards, as the line shows it
     QString m_confirmed;              // the last folder a worker found to be one
     bool m_acceptWhenChecked = false; // OK was pressed before the answer came
-    std::unique_ptr<FileWorker> m_checks;
+    int m_checks = 0;                 // checks asked for and not answered yet
+    std::unique_ptr<FileWorker> m_checker;
 };

@@ -1,3 +1,4 @@
+#include "folderdialog.h"
 #include "frameview.h"
 #include "libraryloader.h"
 #include "mainform.h"
@@ -38,6 +39,7 @@ public:
 
     std::function<void()> whenOpening;
     bool realDialog = false;
+    std::optional<QString> chosen; // what a dialog that is not the real one chooses
     QStringList preselected; // what each dialog opened was asked to preselect
 
 protected:
@@ -46,7 +48,7 @@ protected:
         preselected.append(preselect);
         if (whenOpening)
             whenOpening();
-        return realDialog ? TFormMain::chooseFolder(preselect) : std::nullopt;
+        return realDialog ? TFormMain::chooseFolder(preselect) : chosen;
     }
 };
 
@@ -63,6 +65,10 @@ private slots:
 
     void localClickWhileServerHoldsAClick();
     void localClipWhileServerHoldsEveryFrameWorker();
+    void localClipWhileServerHoldsTheClipOpenedBefore();
+    void okBeforeTheCheckThenAnotherFolder();
+    void waitingSaidOnlyWhileWaiting_data();
+    void waitingSaidOnlyWhileWaiting();
     void lateFolderAnswerOpensNoSecondDialog();
     void folderDialogAnswersWhileServerStopped_data();
     void folderDialogAnswersWhileServerStopped();
@@ -74,6 +80,7 @@ private:
     void click(const QString &itemPath);
     QString folderOf(const QString &itemPath) const;
     QString showText() const { return m_window->findChild<QLabel *>(QStringLiteral("ShowPanel"))->text(); }
+    QString recordText() const { return m_window->findChild<QLabel *>(QStringLiteral("RecordPanel"))->text(); }
     const QImage &display() const { return m_window->findChild<FrameView *>(QStringLiteral("Image1"))->picture(); }
 
     // The server's side: save/far, a clip. Served at m_mount.
@@ -90,6 +97,9 @@ void tst_StuckServer::initTestCase()
 {
     QVERIFY(m_served.isValid());
     QVERIFY(TestFrames::writeFrames(m_served.filePath(QStringLiteral("save/far")), 0, LastFrame));
+    // A clip whose frames run to 560: 561 frames recorded, so that a jump of 20 s goes from 0.
+    QVERIFY(TestFrames::writeFrames(m_served.filePath(QStringLiteral("save/long")), 0, 1));
+    QVERIFY(TestFrames::writeFrames(m_served.filePath(QStringLiteral("save/long")), 560, 560));
 }
 
 void tst_StuckServer::init()
@@ -191,6 +201,114 @@ void tst_StuckServer::localClipWhileServerHoldsEveryFrameWorker()
     QVERIFY(ShownWindow::settled(m_window.get()));
     QVERIFY(TestFrames::shows(display(), 0));
     QCOMPARE(showText(), QStringLiteral("Show: 0"));
+}
+
+// A clip opened by File > Load from the server, which stops answering while it lists the clip
+// and opens its folder, then a local clip: the local clip opens, shows its frames and steps,
+// and when the server answers at last, what comes of the clip before changes nothing: neither
+// the frame count nor how far a jump of 20 s goes.
+void tst_StuckServer::localClipWhileServerHoldsTheClipOpenedBefore()
+{
+    auto *window = showWindow<LoadWindow>(m_app->path());
+    QVERIFY(window);
+    window->chosen = m_mount->mountPoint() + QStringLiteral("/save/long");
+    QVERIFY(m_mount->stop());
+    window->Load1Click();
+    QTRY_COMPARE(window->preselected.size(), 1);
+    // Its listing, and the opening of its folder for the frames ahead (which the kernel holds
+    // behind the listing's lookup of the same folder).
+    QTRY_VERIFY(m_mount->heldCalls() >= 1);
+
+    click(QStringLiteral("near"));
+    QTRY_COMPARE(m_window->state().VideoPath, folderOf(QStringLiteral("near")));
+    QTRY_VERIFY(TestFrames::shows(display(), 0));
+    QTRY_COMPARE(recordText(), QStringLiteral("Record: %1").arg(LastFrame + 1));
+    for (int step = 0; step < 2; ++step)
+        QTest::keyClick(m_window.get(), Qt::Key_6, Qt::KeypadModifier);
+    QTRY_VERIFY(TestFrames::shows(display(), 2));
+    QCOMPARE(showText(), QStringLiteral("Show: 2"));
+
+    QVERIFY(m_mount->release());
+    QVERIFY(ShownWindow::settled(m_window.get()));
+    QCOMPARE(recordText(), QStringLiteral("Record: %1").arg(LastFrame + 1));
+    QTest::keyClick(m_window.get(), Qt::Key_8, Qt::KeypadModifier);
+    QVERIFY(ShownWindow::settled(m_window.get()));
+    QCOMPARE(showText(), QStringLiteral("Show: 2"));
+    QCOMPARE(m_window->state().VideoPath, folderOf(QStringLiteral("near")));
+}
+
+// OK pressed while the server holds the check of the folder typed, then another folder typed
+// in its place: the dialog waits for OK again, whatever comes back for either.
+void tst_StuckServer::okBeforeTheCheckThenAnotherFolder()
+{
+    FolderDialog dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *line = dialog.findChild<QLineEdit *>(QStringLiteral("FolderPath"));
+    QVERIFY(m_mount->stop());
+    line->setText(m_mount->mountPoint() + QStringLiteral("/save/far"));
+    QTRY_VERIFY(m_mount->heldCalls() >= 1);
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    QVERIFY(dialog.isVisible());
+
+    const QString near = QDir::toNativeSeparators(m_app->filePath(QStringLiteral("save/near")));
+    line->setText(near);
+    QTRY_VERIFY(dialog.folderConfirmed());
+    QVERIFY(dialog.checking());
+    QVERIFY(dialog.isVisible());
+    QVERIFY(m_mount->release());
+    QTRY_VERIFY(!dialog.checking());
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+
+    // OK now takes the folder typed last.
+    QVERIFY(dialog.folderConfirmed());
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.folder(), near);
+}
+
+void tst_StuckServer::waitingSaidOnlyWhileWaiting_data()
+{
+    QTest::addColumn<bool>("libraryOnServer");
+    QTest::newRow("library on the local disk") << false;
+    QTest::newRow("library on a server that stopped answering") << true;
+}
+
+// File > Load's dialog left open for two seconds, twice the patience of the status bar: it
+// says what the program waits for only where something is waited for, the library on a server
+// that does not answer; nothing while the dialog is merely open.
+void tst_StuckServer::waitingSaidOnlyWhileWaiting()
+{
+#ifdef Q_OS_WIN
+    QSKIP("On Windows the window opens the shell's folder browser");
+#endif
+    QFETCH(bool, libraryOnServer);
+    if (libraryOnServer) {
+        QVERIFY(QDir(m_app->path()).rename(QStringLiteral("save"), QStringLiteral("local")));
+        QVERIFY(TestLibrary::makeLink(m_app->path(), QStringLiteral("save"), m_mount->mountPoint() + QStringLiteral("/save")));
+    }
+    auto *window = showWindow<LoadWindow>(m_app->path());
+    QVERIFY(window);
+    window->realDialog = true;
+    if (libraryOnServer)
+        QVERIFY(m_mount->stop());
+    auto *waitPanel = window->findChild<QLabel *>(QStringLiteral("WaitPanel"));
+    QString waitingSaid;
+    const AnswerNextModal answer([&](QWidget *dialog) {
+        QTest::qWait(2000);
+        if (waitPanel->isVisible())
+            waitingSaid = waitPanel->text();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    window->Load1Click();
+    QTRY_VERIFY_WITH_TIMEOUT(answer.answered() && !QApplication::activeModalWidget(), 20000);
+    QVERIFY(m_mount->release());
+    QVERIFY(ShownWindow::settled(window));
+
+    const QString save = QDir::toNativeSeparators(m_app->path() + QStringLiteral("/save/"));
+    QCOMPARE(waitingSaid, libraryOnServer ? QStringLiteral("Waiting for ") + save : QString());
+    QVERIFY(!waitPanel->isVisible());
 }
 
 // File > Load opens its dialog without the preselection when the server holds the test of
