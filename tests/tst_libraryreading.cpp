@@ -51,6 +51,7 @@ QStringList clips(int count)
 } // namespace
 
 Q_DECLARE_METATYPE(QList<Link>)
+Q_DECLARE_METATYPE(SlowMount::Listings)
 
 class tst_LibraryReading : public QObject
 {
@@ -60,6 +61,7 @@ private slots:
     void sameTreeAsOneAfterTheOther_data();
     void sameTreeAsOneAfterTheOther();
     void rowOnShowOpensWhileLevelsBelowAreRead();
+    void foldersListedSideBySide();
 
 private:
     QTreeWidget *tree(TFormMain &window) const { return window.findChild<QTreeWidget *>(QStringLiteral("TreeView1")); }
@@ -70,20 +72,48 @@ void tst_LibraryReading::sameTreeAsOneAfterTheOther_data()
     QTest::addColumn<QStringList>("folders");
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<QList<Link>>("links");
+    QTest::addColumn<SlowMount::Listings>("listings");
+    // Rows of the plain reading that a listing without entry kinds leaves out.
+    QTest::addColumn<QStringList>("notListed");
 
-    QTest::newRow("nested") << QStringList{"2006/run3/part", "2006/Run1", "2005/z/deep/deeper", "2005/a", "2007"}
-                            << frameFiles(QStringLiteral("2006/run3"), 30) << QList<Link>{};
-    QTest::newRow("empty") << QStringList{} << QStringList{} << QList<Link>{};
-    QTest::newRow("hidden and dot folders, files")
-        << QStringList{".cache/inner", ".hidden", "visible/.git", "visible/clip", "visible/clip/.thumbs"}
-        << QStringList{"picture0.jpg", "notes.txt", "visible/picture0.jpg", "visible/.profile"} << QList<Link>{};
-    QTest::newRow("link loops") << QStringList{"x/in", "y", "a/b"}
-                                << QStringList{}
-                                << QList<Link>{{"x/toY", "../y"}, {"y/toX", "../x"}, {"a/b/top", "../.."}, {"a/me", "."}};
+    const QStringList nested{"2006/run3/part", "2006/Run1", "2005/z/deep/deeper", "2005/a", "2007"};
+    const QStringList hidden{".cache/inner", ".hidden", "visible/.git", "visible/clip", "visible/clip/.thumbs"};
+    const QStringList hiddenFiles{"picture0.jpg", "notes.txt", "visible/picture0.jpg", "visible/.profile"};
+    const QStringList loops{"x/in", "y", "a/b"};
+    const QList<Link> loopLinks{{"x/toY", "../y"}, {"y/toX", "../x"}, {"a/b/top", "../.."}, {"a/me", "."}};
+    const QStringList linked{"clips/run1", "elsewhere/run2/part"};
+    const QList<Link> links{{"clips/latest", "run1"},        {"clips/other", "../elsewhere/run2"},
+                            {"clips/picture3.jpg", "run1"},  {"clips/notes", "../notes.txt"},
+                            {"clips/gone", "../nowhere"},    {"clips/.hidden link", "run1"}};
+    // A folder named like a frame file, and frame files beside folders.
+    const QStringList frameNamed{"clip/picture12.jpg/inner", "clip/part"};
+    const QStringList frameNamedFiles = frameFiles(QStringLiteral("clip"), 5) + QStringList{"notes.txt"};
+    const auto with = SlowMount::Listings::WithKinds;
+    const auto without = SlowMount::Listings::WithoutKinds;
+
+    QTest::newRow("nested") << nested << frameFiles(QStringLiteral("2006/run3"), 30) << QList<Link>{} << with << QStringList{};
+    QTest::newRow("empty") << QStringList{} << QStringList{} << QList<Link>{} << with << QStringList{};
+    QTest::newRow("hidden and dot folders, files") << hidden << hiddenFiles << QList<Link>{} << with << QStringList{};
+    QTest::newRow("link loops") << loops << QStringList{} << loopLinks << with << QStringList{};
+    QTest::newRow("links to folders and files") << linked << QStringList{"notes.txt"} << links << with << QStringList{};
+    QTest::newRow("a folder named like a frame file") << frameNamed << frameNamedFiles << QList<Link>{} << with << QStringList{};
     QTest::newRow("names that collate together")
         << QStringList{"b", "A", "c", "Äpfel", "apfel", "Zebra", "run10", "run9", "RUN9/x", "ä"} << QStringList{}
-        << QList<Link>{};
-    QTest::newRow("400 clips") << clips(400) << frameFiles(QStringLiteral("clip 000"), 40) << QList<Link>{};
+        << QList<Link>{} << with << QStringList{};
+    QTest::newRow("400 clips") << clips(400) << frameFiles(QStringLiteral("clip 000"), 40) << QList<Link>{} << with << QStringList{};
+
+    // As sshfs lists folders from its cache: every entry's kind is found by a stat of its own.
+    QTest::newRow("without entry kinds: nested") << nested << frameFiles(QStringLiteral("2006/run3"), 30) << QList<Link>{}
+                                                 << without << QStringList{};
+    QTest::newRow("without entry kinds: hidden and dot folders, files") << hidden << hiddenFiles << QList<Link>{}
+                                                                        << without << QStringList{};
+    QTest::newRow("without entry kinds: link loops") << loops << QStringList{} << loopLinks << without << QStringList{};
+    // A link named like a frame file is taken for a frame, unasked, as the frames are.
+    QTest::newRow("without entry kinds: links to folders and files") << linked << QStringList{"notes.txt"} << links << without
+                                                                     << QStringList{"clips/picture3.jpg"};
+    // Its frames' names are not asked about: a folder named like one is taken for a frame.
+    QTest::newRow("without entry kinds: a folder named like a frame file")
+        << frameNamed << frameNamedFiles << QList<Link>{} << without << QStringList{"clip/picture12.jpg"};
 }
 
 void tst_LibraryReading::sameTreeAsOneAfterTheOther()
@@ -91,6 +121,8 @@ void tst_LibraryReading::sameTreeAsOneAfterTheOther()
     QFETCH(QStringList, folders);
     QFETCH(QStringList, files);
     QFETCH(QList<Link>, links);
+    QFETCH(SlowMount::Listings, listings);
+    QFETCH(QStringList, notListed);
 
     QTemporaryDir served;
     const QString save = served.path() + QStringLiteral("/save");
@@ -100,9 +132,13 @@ void tst_LibraryReading::sameTreeAsOneAfterTheOther()
 
     QTreeWidget oneAfterTheOther;
     Verzeichnisstruktur_Einlesen(&oneAfterTheOther, save + QDir::separator(), nullptr);
-    const QStringList expected = itemPaths(oneAfterTheOther);
+    QStringList expected = itemPaths(oneAfterTheOther);
+    for (const QString &left : notListed) {
+        QVERIFY2(expected.contains(left), qPrintable(left));
+        expected.removeIf([&](const QString &path) { return path == left || path.startsWith(left + QLatin1Char('/')); });
+    }
 
-    SlowMount mount(served.path(), 1);
+    SlowMount mount(served.path(), 1, listings);
     QVERIFY2(mount.isMounted(), qPrintable(mount.error()));
     QVERIFY(mount.setJitter(15));
     const StuckTestRescue rescue(mount, std::chrono::seconds(60));
@@ -181,6 +217,36 @@ void tst_LibraryReading::rowOnShowOpensWhileLevelsBelowAreRead()
     QVERIFY(ShownWindow::settled(window.get()));
     QCOMPARE(window->state().VideoPath, QDir::toNativeSeparators(app.path() + QStringLiteral("/save/near/")));
     window.reset();
+}
+
+// The folders of a level are listed side by side, as many at once as a file server serves
+// side by side, not one after the other: with the server stopped as the top level comes in,
+// that many listings wait on it at once.
+void tst_LibraryReading::foldersListedSideBySide()
+{
+    QTemporaryDir served;
+    QVERIFY(served.isValid());
+    QStringList folders = clips(LibraryLoader::ListingsInFlight + 4);
+    for (const QString &clip : clips(LibraryLoader::ListingsInFlight + 4))
+        folders.append(clip + QStringLiteral("/part"));
+    QVERIFY(makeFolders(served.path(), folders));
+    SlowMount mount(served.path());
+    QVERIFY2(mount.isMounted(), qPrintable(mount.error()));
+    const StuckTestRescue rescue(mount);
+
+    LibraryLoader loader;
+    QSignalSpy read(&loader, &LibraryLoader::treeRead);
+    bool stopped = false;
+    connect(&loader, &LibraryLoader::foldersRead, &loader, [&](quint64 parent) {
+        if (parent == 0)
+            stopped = mount.stop();
+    });
+    loader.readTree(mount.mountPoint());
+    QTRY_VERIFY(stopped);
+    QTRY_COMPARE(mount.heldCalls(), LibraryLoader::ListingsInFlight);
+    QVERIFY(mount.release());
+    QTRY_COMPARE(read.size(), 1);
+    QCOMPARE(read.first().first().toInt(), folders.size());
 }
 
 QTEST_MAIN(tst_LibraryReading)

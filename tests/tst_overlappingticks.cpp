@@ -38,6 +38,8 @@ private slots:
     void framesInTickOrderAsTheyWereAtTheirTicks();
     void pauseDropsTheTicksInFlight();
     void frameBeingReadIsTestedAtOnce();
+    void readsAheadSideBySideOnceTicksOverlap();
+    void playEndsOnceItsLastFramesAreShown();
 
 private:
     QString sourceFrame(int frame) const { return m_served.filePath(QStringLiteral("clip/picture%1.jpg").arg(frame)); }
@@ -182,6 +184,55 @@ void tst_OverlappingTicks::frameBeingReadIsTestedAtOnce()
     QVERIFY(servedAhead);
     QCOMPARE(frame.status, FrameLoader::Status::Loaded);
     QVERIFY(TestFrames::shows(frame.picture, 3));
+}
+
+// Once a tick falls due while the one before still waits, the play keeps as many frames in
+// the making as files are read at once, and each new frame wanted wakes a reader of its own:
+// with the server stopped right then, the two ticks' tests and a read ahead on every other
+// thread (and on any thread started for a tick meanwhile) wait on it side by side.
+void tst_OverlappingTicks::readsAheadSideBySideOnceTicksOverlap()
+{
+    // Two decoders, as on a machine of two cores: a play near by keeps four frames ahead.
+    m_probe->insight().setDecoders(2);
+    startPlay();
+    QCOMPARE(m_probe->insight().pendingFrames().size(), size_t(4));
+    QVERIFY(m_mount->stop());
+    ticks(2);
+    QTRY_VERIFY2(m_mount->heldCalls() >= DecodeAhead::ReadsInFlight, qPrintable(QString::number(m_mount->heldCalls())));
+    QVERIFY(m_mount->release());
+    QVERIFY(m_probe->settle());
+    QCOMPARE(m_shownFrames, QList<int>({1, 2}));
+    QCOMPARE(m_probe->showText, QStringLiteral("Show: 2"));
+
+    // A tick that finds nothing waiting keeps as many in the making: the server is far all the same.
+    ticks(1);
+    QCOMPARE(m_probe->insight().pendingFrames().size(), size_t(DecodeAhead::ReadsInFlight + 2));
+    QVERIFY(m_probe->settle());
+}
+
+// The play's last frames still on their way when the tick after the last one falls due: the
+// play goes on until they are on show, and ends with the tick after that.
+void tst_OverlappingTicks::playEndsOnceItsLastFramesAreShown()
+{
+    // The play from frame 52 ends at 551: from the last frame, 549, two ticks to go.
+    m_probe->open(QStringLiteral("clip"));
+    for (int frame = 0; frame < 52; ++frame)
+        m_probe->player().next();
+    m_probe->player().setFirst();
+    m_probe->player().last();
+    QVERIFY(m_probe->settle());
+    QCOMPARE(m_probe->showText, QStringLiteral("Show: 549"));
+    m_probe->player().play();
+    m_probe->timer()->stop();
+
+    ticks(4);
+    QVERIFY(m_probe->settle());
+    QCOMPARE(m_shownTexts.mid(m_shownTexts.size() - 2), QStringList({"Show: 550", "Show: 551"}));
+    QCOMPARE(m_probe->playText, QStringLiteral("Play: 500"));
+    QVERIFY(m_probe->player().isPlaying());
+    ticks(1);
+    QVERIFY(!m_probe->player().isPlaying());
+    QCOMPARE(m_probe->showText, QStringLiteral("Show: 551"));
 }
 
 QTEST_MAIN(tst_OverlappingTicks)

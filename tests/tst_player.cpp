@@ -408,6 +408,8 @@ void tst_Player::idlePlayerJoinsItsWorkers()
     QVERIFY(stopped);
     QVERIFY(stopped->joined > 0);
     QCOMPARE(stopped->letGo, 0);
+    // Each thread said it had ended: the stop did not wait out its patience.
+    QVERIFY(!stopped->outwaited);
 }
 
 QTEST_MAIN(tst_Player)

@@ -1,3 +1,5 @@
+#include "decodeahead.h"
+#include "fileworker.h"
 #include "folderdialog.h"
 #include "frameview.h"
 #include "libraryloader.h"
@@ -13,6 +15,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -67,6 +70,7 @@ private slots:
     void localClipWhileServerHoldsEveryFrameWorker();
     void localClipWhileServerHoldsTheClipOpenedBefore();
     void okBeforeTheCheckThenAnotherFolder();
+    void workersStuckOnTheServerAreLetGo();
     void waitingSaidOnlyWhileWaiting_data();
     void waitingSaidOnlyWhileWaiting();
     void lateFolderAnswerOpensNoSecondDialog();
@@ -266,6 +270,33 @@ void tst_StuckServer::okBeforeTheCheckThenAnotherFolder()
     QTest::keyClick(&dialog, Qt::Key_Return);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(dialog.folder(), near);
+}
+
+// A stop lets go of the workers that a server holds, once it has waited out its patience for
+// them, and says so; nothing they find afterwards reaches their owners.
+void tst_StuckServer::workersStuckOnTheServerAreLetGo()
+{
+    const QString far = m_mount->mountPoint() + QStringLiteral("/save/far/");
+    QVERIFY(m_mount->stop());
+    auto files = std::make_unique<FileWorker>();
+    bool answered = false;
+    files->run([far] { return QFileInfo::exists(far); }, [&answered](bool) { answered = true; });
+    auto frames = std::make_unique<DecodeAhead>(1);
+    frames->fetch(far + QStringLiteral("picture1.jpg"), QSize(64, 48), [&answered](PreparedFrame, bool) { answered = true; });
+    QTRY_COMPARE(m_mount->heldCalls(), 2);
+
+    const WorkerThreads::Stopped filesStopped = files->stop();
+    const WorkerThreads::Stopped framesStopped = frames->stop();
+    QVERIFY(m_mount->release());
+    QVERIFY(filesStopped.letGo >= 1);
+    QVERIFY(filesStopped.outwaited);
+    QVERIFY(framesStopped.letGo >= 1);
+    QVERIFY(framesStopped.outwaited);
+    QTRY_COMPARE(m_mount->heldCalls(), 0);
+    files.reset();
+    frames.reset();
+    QCoreApplication::processEvents();
+    QVERIFY(!answered);
 }
 
 void tst_StuckServer::waitingSaidOnlyWhileWaiting_data()
