@@ -12,7 +12,7 @@ class FolderHandle;
 // The existence test that comes before every load: something is there and it is not a folder.
 bool frameFileExists(const QString &path);
 
-// A frame file read whole into memory that is reused from one frame to the next.
+// Reads a frame file whole into memory that is reused from one frame to the next.
 class FrameFileReader
 {
 public:

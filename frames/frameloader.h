@@ -9,7 +9,7 @@
 
 #include <optional>
 
-// Existence test, read and decode of one frame file. Missing is no error; any
+// Turns one frame file into a decoded picture: existence test, read and decode. Missing is no error; any
 // other failure comes back as the text for the error box, naming the file.
 class FrameLoader
 {

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-// Threads that are waited for when they end, but let go when one is stuck in a call that
-// does not return: on a file server that stopped answering, a read may wait for minutes,
+// Starts worker threads and ends them: joined once each has said it ended, but let go when
+// one is stuck in a call that does not return: on a file server that stopped answering, a read may wait for minutes,
 // and a program that is closing must not wait with it. Whatever such a thread still uses
 // must be kept alive by the thread itself (the work it runs holds it).
 class WorkerThreads
