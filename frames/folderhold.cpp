@@ -62,6 +62,8 @@ void FolderHold::lookAgain(const Found &found)
     std::unique_lock lock(m_mutex);
     if (m_stopping || found.generation != m_generation || found.opening != m_begun)
         return;
+    if (++m_foundSinceOpening < LookAgainEvery)
+        return;
     open(lock);
 }
 
@@ -69,6 +71,7 @@ void FolderHold::open(std::unique_lock<std::mutex> &lock)
 {
     const quint64 generation = m_generation;
     const quint64 opening = ++m_begun;
+    m_foundSinceOpening = 0;
     const QString folder = m_wanted;
     // The folder held is an opening of the same folder: what it knows spares the server a
     // question at every frame.

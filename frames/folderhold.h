@@ -16,9 +16,10 @@
 // The owner says which folder to hold, and when to let go of it; the worker threads that
 // find frames open it themselves, so that a folder on a server that stopped answering keeps
 // waiting only those that need that folder. The first worker to need the folder opens it
-// and the others wait for that opening. After every frame asked for, the folder is opened
-// anew (lookAgain), and the newest opening is the one used: a clip folder renamed or
-// replaced is followed from the frame after the next one.
+// and the others wait for that opening. After every few frames asked for, the folder is
+// opened anew (lookAgain), and the newest opening is the one used: a clip folder renamed or
+// replaced is followed within a few frames, and a play does not pay for an opening at every
+// frame.
 //
 // Each change of what is held (another folder, or the folder let go of) begins a new
 // generation: an opening begun in an older one is dropped when it comes back, however late,
@@ -49,9 +50,13 @@ public:
     // yet (or waited for, when another thread is opening it); no folder when `path` lies
     // elsewhere or its folder could not be opened: then the file is found by its path.
     Found find(const QString &path);
-    // Opens the folder anew after the frame found as `found` has been asked for, tested and
-    // handed over; not when an opening has begun since.
+    // After the frame found as `found` has been asked for, tested and handed over: opens the
+    // folder anew once LookAgainEvery frames have been found in the opening held; not when
+    // an opening has begun since.
     void lookAgain(const Found &found);
+
+    // Frames asked for between two openings of the folder.
+    static constexpr int LookAgainEvery = 4;
 
 private:
     // Begins a new generation with nothing held, and unlocks.
@@ -66,6 +71,7 @@ private:
     quint64 m_generation = 0;
     quint64 m_begun = 0;      // openings begun in this generation
     quint64 m_heldOpening = 0; // the opening held; 0 until the first has come back
+    int m_foundSinceOpening = 0; // frames asked for since the latest opening began
     std::shared_ptr<const FolderHandle> m_held; // none also where the opening failed
     bool m_stopping = false;
 };

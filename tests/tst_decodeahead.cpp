@@ -319,13 +319,13 @@ void tst_DecodeAhead::clipFolderChangedWhileInUse_data()
 }
 
 // The clip's folder is renamed, or replaced by another of the same name, while its frames are
-// asked for and read ahead: from the second frame asked for after it, the frames are those
-// its path leads to now (none, or the other clip's), however the folder was held before.
+// asked for and read ahead: within a few frames asked for after it, the frames are those its
+// path leads to now (none, or the other clip's), however the folder was held before.
 void tst_DecodeAhead::clipFolderChangedWhileInUse()
 {
     QFETCH(Mode, mode);
     QFETCH(bool, replaced);
-    QVERIFY(TestFrames::writeFrames(clip(), 0, 9));
+    QVERIFY(TestFrames::writeFrames(clip(), 0, 12));
     m_probe->open(QStringLiteral("clip"));
     goTo(2);
     if (mode == Mode::PlayTick)
@@ -335,7 +335,7 @@ void tst_DecodeAhead::clipFolderChangedWhileInUse()
     QVERIFY(QDir().rename(clip(), m_dir->filePath(QStringLiteral("renamed"))));
     if (replaced) {
         QVERIFY(QDir().mkpath(clip()));
-        for (int frame = 0; frame <= 9; ++frame)
+        for (int frame = 0; frame <= 12; ++frame)
             QVERIFY(writeJpeg(framePath(frame), TestFrames::pictureOf(NewContent)));
     }
     const auto move = [&] {
@@ -346,10 +346,14 @@ void tst_DecodeAhead::clipFolderChangedWhileInUse()
         QVERIFY(m_probe->settle());
         m_probe->insight().waitForFramesAhead();
     };
-    move();
+    // The frames asked for until the folder is opened anew, and the one after that, may
+    // come from the folder as it was held.
+    const int followedAt = 3 + FolderHold::LookAgainEvery + 1;
+    for (int frame = 3; frame < followedAt; ++frame)
+        move();
     const int shown = m_probe->framesShown;
     const QImage before = m_probe->picture;
-    for (int frame = 4; frame <= 5; ++frame) {
+    for (int frame = followedAt; frame <= followedAt + 1; ++frame) {
         move();
         QCOMPARE(m_probe->showText, QStringLiteral("Show: %1").arg(frame));
         if (replaced) {

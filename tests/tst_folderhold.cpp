@@ -172,12 +172,20 @@ void tst_FolderHold::followedOnceLookedForAgain()
     QCOMPARE(found.folder->identityOf(path), fileIdentityAt(path));
     QVERIFY(change(m_dir->path(), clip()));
 
+    // Looked for again after every few frames asked for, not after each.
+    const std::optional<FileIdentity> before = found.folder->identityOf(path);
+    for (int frame = 1; frame < FolderHold::LookAgainEvery; ++frame) {
+        hold.lookAgain(found);
+        QCOMPARE(hold.find(path).opening, found.opening);
+        QCOMPARE(identityThrough(hold, path), before);
+    }
     hold.lookAgain(found);
     QCOMPARE(identityThrough(hold, path), fileIdentityAt(path));
-    // Looked for again once: a second look for the same frame changes nothing.
+    // Once: a look for a frame found in the opening before changes nothing.
     const FolderHold::Found again = hold.find(path);
     QCOMPARE(again.opening, found.opening + 1);
-    hold.lookAgain(found);
+    for (int frame = 0; frame < FolderHold::LookAgainEvery; ++frame)
+        hold.lookAgain(found);
     QCOMPARE(hold.find(path).opening, again.opening);
 }
 
