@@ -292,9 +292,8 @@ void tst_StuckServer::workersStuckOnTheServerAreLetGo()
     QVERIFY(filesStopped.outwaited);
     QVERIFY(framesStopped.letGo >= 1);
     QVERIFY(framesStopped.outwaited);
-    QTRY_COMPARE(m_mount->heldCalls(), 0);
-    files.reset();
-    frames.reset();
+    // The threads let go have had their answers and ended, before their owners go.
+    QTRY_COMPARE(workerThreadsRunning(), 0);
     QCoreApplication::processEvents();
     QVERIFY(!answered);
 }

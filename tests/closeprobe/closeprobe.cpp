@@ -1,6 +1,7 @@
 #include "mainform.h"
 #include "modalanswer.h"
 #include "player.h"
+#include "stuckserver.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -14,26 +15,6 @@
 #include <cstdio>
 #include <thread>
 
-#include <unistd.h>
-
-namespace {
-// The program's worker threads still running in this process: they name themselves
-// "tavrel-...", as the main thread is named after this program. Threads let go while stuck
-// in the file system run on once it answers.
-int workerThreadsRunning()
-{
-    int running = 0;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (task.toLongLong() == getpid())
-            continue;
-        QFile name(tasks.filePath(task + QStringLiteral("/comm")));
-        if (name.open(QIODevice::ReadOnly) && name.readAll().startsWith("tavrel-"))
-            ++running;
-    }
-    return running;
-}
-}
 
 // The main window in a process of its own, for a test that needs to see the process end:
 // works from the app folder given as its argument and takes commands on its input, one a

@@ -2,6 +2,8 @@
 
 #include "slowmount.h"
 
+#include <QDir>
+#include <QFile>
 #include <QObject>
 #include <QTest>
 #include <QTimer>
@@ -12,6 +14,7 @@
 #include <stop_token>
 
 #include <signal.h>
+#include <unistd.h>
 #include <sys/types.h>
 
 StuckTestRescue::StuckTestRescue(const SlowMount &mount, std::chrono::seconds limit)
@@ -35,4 +38,18 @@ bool guiThreadTicks(int count)
     QObject::connect(&beat, &QTimer::timeout, [&ticks] { ++ticks; });
     beat.start();
     return QTest::qWaitFor([&ticks, count] { return ticks >= count; }, 10000);
+}
+
+int workerThreadsRunning()
+{
+    int running = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (task.toLongLong() == getpid())
+            continue;
+        QFile name(tasks.filePath(task + QStringLiteral("/comm")));
+        if (name.open(QIODevice::ReadOnly) && name.readAll().startsWith("tavrel-"))
+            ++running;
+    }
+    return running;
 }

@@ -21,3 +21,8 @@ private:
 // Whether a timer of the test's own, on the GUI thread, ticks `count` times: it can only
 // while nothing holds the event loop.
 bool guiThreadTicks(int count = 20);
+
+// The program's worker threads still running in this process: they name themselves
+// "tavrel-...", as the main thread is named after the program. Threads let go while stuck
+// in the file system run on once it answers.
+int workerThreadsRunning();
