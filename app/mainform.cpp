@@ -12,6 +12,7 @@
 #include "player.h"
 #include "sessionendquestion.h"
 #include "treeclickwatcher.h"
+#include "treekeys.h"
 #include "version.h"
 #include "waitwatch.h"
 #include "videofolders.h"
@@ -71,6 +72,7 @@ void TFormMain::connectControls()
     connect(N1, &QAction::triggered, this, &TFormMain::N1Click);
     connect(Load1, &QAction::triggered, this, &TFormMain::Load1Click);
     connect(new TreeClickWatcher(TreeView1), &TreeClickWatcher::clicked, this, &TFormMain::TreeView1Click);
+    new TreeKeys(TreeView1);
     connect(new KeyPreview(this), &KeyPreview::commandKeyPressed, this, &TFormMain::FormKeyDown);
     // Logging off or shutting down asks too; only No keeps the session from ending.
     m_sessionEnd = new SessionEndQuestion([this] { return FormCloseQuery(); }, this);
