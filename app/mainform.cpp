@@ -97,6 +97,7 @@ void TFormMain::connectPlayer()
     connect(Image1, &FrameView::coverSizeChanged, m_player, &Player::setCoverSize);
     new LibraryTreeFiller(m_library, TreeView1);
     connect(m_library, &LibraryLoader::treeRead, this, [](int folders) { qCInfo(lcWindow).noquote() << "library read:" << folders << "folders"; });
+    connect(m_library, &LibraryLoader::treeRead, TreeView1, &QWidget::unsetCursor);
     connect(m_library, &LibraryLoader::folderFound, this, &TFormMain::chooseVideoFolder);
     connect(m_player, &Player::waitingFor, this, [this](const QString &path) {
         m_playerWaitsFor = path;
@@ -145,7 +146,9 @@ void TFormMain::FormShow()
     m_player->ResetPlayer();
     TreeView1->clear();
     // The tree fills in a level at a time as the library is read; a row on show can be
-    // clicked while the rows below it are still on their way.
+    // clicked while the rows below it are still on their way, and the pointer over the tree
+    // says that more are to come.
+    TreeView1->setCursor(Qt::BusyCursor);
     m_library->readTree(libraryFolder(state().AppPath));
 }
 
