@@ -73,6 +73,10 @@ void TFormMain::connectControls()
     connect(Load1, &QAction::triggered, this, &TFormMain::Load1Click);
     connect(new TreeClickWatcher(TreeView1), &TreeClickWatcher::clicked, this, &TFormMain::TreeView1Click);
     new TreeKeys(TreeView1);
+    connect(TreeView1, &QTreeWidget::currentItemChanged, this, [](QTreeWidgetItem *row) {
+        if (row)
+            qCInfo(lcWindow).noquote() << "row:" << SelectedPath(row);
+    });
     connect(new KeyPreview(this), &KeyPreview::commandKeyPressed, this, &TFormMain::FormKeyDown);
     // Logging off or shutting down asks too; only No keeps the session from ending.
     m_sessionEnd = new SessionEndQuestion([this] { return FormCloseQuery(); }, this);
