@@ -476,6 +476,10 @@ void tst_LibraryClicks::deepFolderOpens()
 // the name holds a "-": 10 years of 10 campaigns of 100 runs, 10,110 rows, all open.
 void tst_LibraryClicks::typingFindsARowAmongTenThousand()
 {
+    // Neither the search nor the keys know the screen's scale: one run is enough for a library
+    // that takes seconds to lay and to remove.
+    if (qApp->devicePixelRatio() != 1.0)
+        QSKIP("Run at the scale of 1 only");
     QVERIFY(QDir().mkpath(save()) && makeFolders(save(), campaignFolders(10, 10, 100)));
     QVERIFY(showWindow());
     QCOMPARE(itemCount(*tree()), 10110);
