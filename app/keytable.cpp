@@ -57,3 +57,15 @@ std::optional<KeypadCommand> commandForKey(int key, Qt::KeyboardModifiers modifi
     default: return std::nullopt;
     }
 }
+
+std::optional<TreeKey> treeKeyForKey(int key, Qt::KeyboardModifiers modifiers, quint32 nativeKey, NativeKeys native)
+{
+    std::optional<TreeKey> keypad;
+    switch (key) {
+    case Qt::Key_Plus: keypad = TreeKey::Expand; break;
+    case Qt::Key_Minus: keypad = TreeKey::Collapse; break;
+    case Qt::Key_Asterisk: keypad = TreeKey::ExpandAll; break;
+    default: return std::nullopt;
+    }
+    return isKeypadKey(modifiers, nativeKey, native) ? keypad : TreeKey::Typed;
+}

@@ -42,3 +42,17 @@ inline constexpr NativeKeys ThisPlatformsNativeKeys = NativeKeys::XKeysyms;
 // their own (VK_NUMPAD0 ...), and so has keypad 5 with Num Lock off (VK_CLEAR). Synthetic
 // events carry no native key (0).
 std::optional<KeypadCommand> commandForKey(int key, Qt::KeyboardModifiers modifiers, quint32 nativeKey, NativeKeys native);
+
+// What the library tree does with the keys that open and close its rows. The keypad's "+",
+// "-" and "*" open the selected row, close it and open every row below it, as Windows'
+// tree view does, whatever Num Lock does; the same characters of the main rows are typed
+// into the tree's search like any other name's.
+enum class TreeKey {
+    Expand,
+    Collapse,
+    ExpandAll,
+    Typed,
+};
+
+// The tree's use of a key, by where the key is; nothing for every key that is no "+", "-" or "*".
+std::optional<TreeKey> treeKeyForKey(int key, Qt::KeyboardModifiers modifiers, quint32 nativeKey, NativeKeys native);

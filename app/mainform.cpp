@@ -12,6 +12,7 @@
 #include "player.h"
 #include "sessionendquestion.h"
 #include "treeclickwatcher.h"
+#include "treekeys.h"
 #include "version.h"
 #include "waitwatch.h"
 #include "videofolders.h"
@@ -71,6 +72,11 @@ void TFormMain::connectControls()
     connect(N1, &QAction::triggered, this, &TFormMain::N1Click);
     connect(Load1, &QAction::triggered, this, &TFormMain::Load1Click);
     connect(new TreeClickWatcher(TreeView1), &TreeClickWatcher::clicked, this, &TFormMain::TreeView1Click);
+    new TreeKeys(TreeView1);
+    connect(TreeView1, &QTreeWidget::currentItemChanged, this, [](QTreeWidgetItem *row) {
+        if (row)
+            qCInfo(lcWindow).noquote() << "row:" << SelectedPath(row);
+    });
     connect(new KeyPreview(this), &KeyPreview::commandKeyPressed, this, &TFormMain::FormKeyDown);
     // Logging off or shutting down asks too; only No keeps the session from ending.
     m_sessionEnd = new SessionEndQuestion([this] { return FormCloseQuery(); }, this);
@@ -95,6 +101,7 @@ void TFormMain::connectPlayer()
     connect(Image1, &FrameView::coverSizeChanged, m_player, &Player::setCoverSize);
     new LibraryTreeFiller(m_library, TreeView1);
     connect(m_library, &LibraryLoader::treeRead, this, [](int folders) { qCInfo(lcWindow).noquote() << "library read:" << folders << "folders"; });
+    connect(m_library, &LibraryLoader::treeRead, TreeView1, &QWidget::unsetCursor);
     connect(m_library, &LibraryLoader::folderFound, this, &TFormMain::chooseVideoFolder);
     connect(m_player, &Player::waitingFor, this, [this](const QString &path) {
         m_playerWaitsFor = path;
@@ -143,7 +150,9 @@ void TFormMain::FormShow()
     m_player->ResetPlayer();
     TreeView1->clear();
     // The tree fills in a level at a time as the library is read; a row on show can be
-    // clicked while the rows below it are still on their way.
+    // clicked while the rows below it are still on their way, and the pointer over the tree
+    // says that more are to come.
+    TreeView1->setCursor(Qt::BusyCursor);
     m_library->readTree(libraryFolder(state().AppPath));
 }
 

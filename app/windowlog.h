@@ -3,7 +3,7 @@
 #include <QLoggingCategory>
 
 // What the window shows and asks as it happens: the counters, each error box's text, the
-// keypad commands and the answer to the close question. Silent unless the logging rule
-// "tavrel.window.info=true" asks for it: a record for tests that drive the real program
-// from outside, where no accessibility tree can be read (under Wine).
+// keypad commands, the tree's current row and the answer to the close question. Silent
+// unless the logging rule "tavrel.window.info=true" asks for it: a record for tests that
+// drive the real program from outside, where no accessibility tree can be read (under Wine).
 Q_DECLARE_LOGGING_CATEGORY(lcWindow)

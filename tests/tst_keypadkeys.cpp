@@ -25,6 +25,8 @@ private slots:
     void numLockOffKeepsTheTreeSelection_data();
     void numLockOffKeepsTheTreeSelection();
     void numLockOnReachesTheTreeSearch();
+    void treeKeys_data();
+    void treeKeys();
 
 private:
     void send(int key, Qt::KeyboardModifiers modifiers, quint32 keysym, const QString &text = {});
@@ -188,6 +190,101 @@ void tst_KeypadKeys::numLockOnReachesTheTreeSearch()
         send(Qt::Key_6, None, 0xffb6, QStringLiteral("6"));
     QCOMPARE(m_window->state().CurrentFrame, 1);
     QCOMPARE(tree()->currentItem(), tree()->topLevelItem(2));
+}
+
+namespace {
+
+// The items below `item`, and itself, whose rows are open, by caption (a row without rows
+// below it counts as closed).
+QStringList expandedBelow(const QTreeWidgetItem *item)
+{
+    QStringList open;
+    if (item->isExpanded() && item->childCount() > 0)
+        open.append(item->text(0));
+    for (int child = 0; child < item->childCount(); ++child)
+        open += expandedBelow(item->child(child));
+    return open;
+}
+
+} // namespace
+
+void tst_KeypadKeys::treeKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<quint32>("native");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("openBefore"); // below "2021", with it the current row
+    QTest::addColumn<QStringList>("openAfter");
+    QTest::addColumn<QString>("currentAfter");
+
+    const Qt::KeyboardModifiers Shift = Qt::ShiftModifier;
+    const QStringList all{"2021", "2021-c01", "2021-c02"};
+    const QStringList inner{"2021-c01", "2021-c02"};
+    // The keypad's operators, the same characters of the main rows, by platform.
+    struct Keys
+    {
+        Qt::KeyboardModifiers keypad;
+        quint32 plus, minus, asterisk;
+        Qt::KeyboardModifiers main;
+        quint32 mainPlus, mainMinus, mainAsterisk;
+    };
+    const bool windows = ThisPlatformsNativeKeys == NativeKeys::WindowsVirtualKeys;
+    // xcb marks keypad keys, Wayland does not: their keysyms tell.
+    const QList<std::pair<const char *, Keys>> platforms = windows
+        ? QList<std::pair<const char *, Keys>>{{"Windows", {Keypad, 0x6b, 0x6d, 0x6a, None, 0xbb, 0xbd, 0x38}}}
+        : QList<std::pair<const char *, Keys>>{{"xcb", {Keypad, 0xffab, 0xffad, 0xffaa, None, 0x2b, 0x2d, 0x2a}},
+                                               {"Wayland", {None, 0xffab, 0xffad, 0xffaa, None, 0x2b, 0x2d, 0x2a}}};
+    for (const auto &[platform, k] : platforms) {
+        QTest::addRow("keypad minus closes the row, %s", platform)
+            << int(Qt::Key_Minus) << k.keypad << k.minus << "-" << all << inner << "2021";
+        QTest::addRow("keypad plus opens it, %s", platform)
+            << int(Qt::Key_Plus) << k.keypad << k.plus << "+" << inner << all << "2021";
+        QTest::addRow("keypad asterisk opens all below, %s", platform)
+            << int(Qt::Key_Asterisk) << k.keypad << k.asterisk << "*" << QStringList{} << all << "2021";
+        QTest::addRow("keypad asterisk below a closed row, %s", platform)
+            << int(Qt::Key_Asterisk) << k.keypad << k.asterisk << "*" << QStringList{"2021-c02"} << all << "2021";
+        // Typed: the search finds the name that starts with it, and no row opens or closes.
+        QTest::addRow("main minus is typed, %s", platform)
+            << int(Qt::Key_Minus) << k.main << k.mainMinus << "-" << all << all << "-draft";
+        QTest::addRow("main plus is typed, %s", platform)
+            << int(Qt::Key_Plus) << (k.main | Shift) << k.mainPlus << "+" << inner << inner << "+extra";
+        QTest::addRow("main asterisk is typed, %s", platform)
+            << int(Qt::Key_Asterisk) << (k.main | Shift) << k.mainAsterisk << "*" << QStringList{} << QStringList{} << "2021";
+        QTest::addRow("Ctrl with main minus: neither, %s", platform)
+            << int(Qt::Key_Minus) << (k.main | Qt::ControlModifier) << k.mainMinus << "-" << all << all << "2021";
+    }
+}
+
+void tst_KeypadKeys::treeKeys()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(quint32, native);
+    QFETCH(QString, text);
+    QFETCH(QStringList, openBefore);
+    QFETCH(QStringList, openAfter);
+    QFETCH(QString, currentAfter);
+
+    tree()->clear();
+    auto *year = new QTreeWidgetItem({"2021"});
+    auto *first = new QTreeWidgetItem(year, {"2021-c01"});
+    new QTreeWidgetItem(first, {"2021-c01-r001"});
+    auto *second = new QTreeWidgetItem(year, {"2021-c02"});
+    new QTreeWidgetItem(second, {"2021-c02-r001"});
+    tree()->addTopLevelItems({new QTreeWidgetItem({"+extra"}), new QTreeWidgetItem({"-draft"}), year});
+    for (QTreeWidgetItem *item : {year, first, second})
+        item->setExpanded(openBefore.contains(item->text(0)));
+    tree()->setCurrentItem(year);
+
+    send(key, modifiers, native, text);
+    QCOMPARE(expandedBelow(year), openAfter);
+    QVERIFY(tree()->currentItem());
+    QCOMPARE(tree()->currentItem()->text(0), currentAfter);
+    QCOMPARE(tree()->selectedItems(), QList<QTreeWidgetItem *>{tree()->currentItem()});
+    // No command key among them.
+    QCOMPARE(m_window->state().CurrentFrame, 0);
+    QVERIFY(!timer()->isActive());
 }
 
 QTEST_MAIN(tst_KeypadKeys)

@@ -4,6 +4,8 @@
 
 using Found = std::optional<KeypadCommand>;
 Q_DECLARE_METATYPE(Found)
+using TreeUse = std::optional<TreeKey>;
+Q_DECLARE_METATYPE(TreeUse)
 
 // The key table, row by row, with the key, modifiers and keysym that the keypad and
 // its neighbours actually send (measured under Xvfb and under weston).
@@ -18,6 +20,8 @@ private slots:
     void windowsKeys();
     void shiftCtrlAltAreIgnored_data();
     void shiftCtrlAltAreIgnored();
+    void treeKeys_data();
+    void treeKeys();
 };
 
 namespace {
@@ -63,6 +67,11 @@ char *toString(const Found &found)
     if (!found)
         return qstrdup("none");
     return qstrdup(QByteArray("command ") + QByteArray::number(int(found->command)) + ", form " + QByteArray::number(int(found->form)));
+}
+
+char *toString(const TreeUse &use)
+{
+    return qstrdup(use ? QByteArray("tree key ") + QByteArray::number(int(*use)) : QByteArray("none"));
 }
 
 void tst_KeyTable::commands_data()
@@ -184,6 +193,64 @@ void tst_KeyTable::shiftCtrlAltAreIgnored()
     // Shift with Num Lock on turns keypad 6 into its cursor key.
     QCOMPARE(commandForKey(Qt::Key_Right, extra, 0xff98, NativeKeys::XKeysyms), found(PlayerCommand::Next, KeypadForm::Cursor));
     QCOMPARE(commandForKey(Qt::Key_6, extra, 0x36, NativeKeys::XKeysyms), Found());
+}
+
+// The keys that Qt's tree view takes to open and close rows, from the keypad and from the
+// main rows, as X (xcb, Wayland) and Windows send them.
+void tst_KeyTable::treeKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<quint32>("native");
+    QTest::addColumn<NativeKeys>("platform");
+    QTest::addColumn<TreeUse>("use");
+
+    using enum TreeKey;
+    const auto X = NativeKeys::XKeysyms;
+    const auto Windows = NativeKeys::WindowsVirtualKeys;
+    const Qt::KeyboardModifiers Shift = Qt::ShiftModifier;
+    // The keypad's operators send the same keysyms and codes whatever Num Lock does.
+    QTest::newRow("keypad plus, xcb") << int(Qt::Key_Plus) << Keypad << 0xffabu << X << TreeUse(Expand);
+    QTest::newRow("keypad plus, Wayland") << int(Qt::Key_Plus) << None << 0xffabu << X << TreeUse(Expand);
+    QTest::newRow("keypad minus, xcb") << int(Qt::Key_Minus) << Keypad << 0xffadu << X << TreeUse(Collapse);
+    QTest::newRow("keypad minus, Wayland") << int(Qt::Key_Minus) << None << 0xffadu << X << TreeUse(Collapse);
+    QTest::newRow("keypad asterisk, xcb") << int(Qt::Key_Asterisk) << Keypad << 0xffaau << X << TreeUse(ExpandAll);
+    QTest::newRow("keypad asterisk, Wayland") << int(Qt::Key_Asterisk) << None << 0xffaau << X << TreeUse(ExpandAll);
+    QTest::newRow("keypad minus, no keysym") << int(Qt::Key_Minus) << Keypad << 0u << X << TreeUse(Collapse);
+    QTest::newRow("main minus") << int(Qt::Key_Minus) << None << 0x2du << X << TreeUse(Typed);
+    QTest::newRow("main plus, with Shift") << int(Qt::Key_Plus) << Shift << 0x2bu << X << TreeUse(Typed);
+    QTest::newRow("main asterisk, with Shift") << int(Qt::Key_Asterisk) << Shift << 0x2au << X << TreeUse(Typed);
+    QTest::newRow("main minus, no keysym") << int(Qt::Key_Minus) << None << 0u << X << TreeUse(Typed);
+
+    QTest::newRow("VK_ADD") << int(Qt::Key_Plus) << Keypad << 0x6bu << Windows << TreeUse(Expand);
+    QTest::newRow("VK_SUBTRACT") << int(Qt::Key_Minus) << Keypad << 0x6du << Windows << TreeUse(Collapse);
+    QTest::newRow("VK_SUBTRACT unmarked") << int(Qt::Key_Minus) << None << 0x6du << Windows << TreeUse(Collapse);
+    QTest::newRow("VK_MULTIPLY") << int(Qt::Key_Asterisk) << Keypad << 0x6au << Windows << TreeUse(ExpandAll);
+    QTest::newRow("VK_OEM_MINUS") << int(Qt::Key_Minus) << None << 0xbdu << Windows << TreeUse(Typed);
+    QTest::newRow("VK_OEM_PLUS with Shift") << int(Qt::Key_Plus) << Shift << 0xbbu << Windows << TreeUse(Typed);
+    QTest::newRow("8 with Shift") << int(Qt::Key_Asterisk) << Shift << 0x38u << Windows << TreeUse(Typed);
+    // The X keysym of the keypad's minus means nothing as a Windows code.
+    QTest::newRow("X keysym of keypad minus on Windows") << int(Qt::Key_Minus) << None << 0xffadu << Windows << TreeUse(Typed);
+
+    // Every other key is the view's own, the keypad's digits and the letters among them.
+    QTest::newRow("keypad 6") << int(Qt::Key_6) << Keypad << 0xffb6u << X << TreeUse();
+    QTest::newRow("keypad slash") << int(Qt::Key_Slash) << Keypad << 0xffafu << X << TreeUse();
+    QTest::newRow("letter") << int(Qt::Key_C) << None << 0x63u << X << TreeUse();
+    QTest::newRow("underscore") << int(Qt::Key_Underscore) << Shift << 0x5fu << X << TreeUse();
+    QTest::newRow("arrow left") << int(Qt::Key_Left) << None << 0xff51u << X << TreeUse();
+    QTest::newRow("VK_DIVIDE") << int(Qt::Key_Slash) << Keypad << 0x6fu << Windows << TreeUse();
+}
+
+void tst_KeyTable::treeKeys()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(quint32, native);
+    QFETCH(NativeKeys, platform);
+    QTEST(treeKeyForKey(key, modifiers, native, platform), "use");
+    // The tree's keys are no command keys.
+    if (treeKeyForKey(key, modifiers, native, platform))
+        QCOMPARE(commandForKey(key, modifiers, native, platform), Found());
 }
 
 QTEST_APPLESS_MAIN(tst_KeyTable)

@@ -1,6 +1,7 @@
 #include "folderdialog.h"
 #include "frameview.h"
 #include "jpegwriter.h"
+#include "libraryloader.h"
 #include "mainform.h"
 #include "modalanswer.h"
 #include "player.h"
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -112,6 +114,7 @@ private slots:
     void unusualNamesOpen_data();
     void unusualNamesOpen();
     void deepFolderOpens();
+    void typingFindsARowAmongTenThousand();
     void loadChosenFolder_data();
     void loadChosenFolder();
     void loadCancelled();
@@ -170,10 +173,12 @@ void tst_LibraryClicks::cleanup()
 bool tst_LibraryClicks::showWindow()
 {
     m_window = std::make_unique<LibraryForm>(m_dir->path());
+    QSignalSpy read(m_window->library(), &LibraryLoader::treeRead);
     m_window->show();
     QApplication::setActiveWindow(m_window.get());
+    // A large library takes seconds on a busy machine, more than a settling.
     return QTest::qWaitForWindowExposed(m_window.get()) && QTest::qWaitForWindowActive(m_window.get())
-        && tree()->hasFocus() && ShownWindow::settled(m_window.get());
+        && tree()->hasFocus() && QTest::qWaitFor([&] { return !read.isEmpty(); }, 60000) && ShownWindow::settled(m_window.get());
 }
 
 void tst_LibraryClicks::click(QTreeWidgetItem *item)
@@ -465,6 +470,30 @@ void tst_LibraryClicks::deepFolderOpens()
     QCOMPARE(m_window->state().VideoPath, nativeSave() + names.join(QDir::separator()) + QDir::separator());
     QCOMPARE(playText(), "Play: 1");
     QVERIFY(TestFrames::shows(picture(), 0));
+}
+
+// The start of a name typed into the tree selects its row, as in any tree view, also when
+// the name holds a "-": 10 years of 10 campaigns of 100 runs, 10,110 rows, all open.
+void tst_LibraryClicks::typingFindsARowAmongTenThousand()
+{
+    // Neither the search nor the keys know the screen's scale: one run is enough for a library
+    // that takes seconds to lay and to remove.
+    if (qApp->devicePixelRatio() != 1.0)
+        QSKIP("Run at the scale of 1 only");
+    QVERIFY(QDir().mkpath(save()) && makeFolders(save(), campaignFolders(10, 10, 100)));
+    QVERIFY(showWindow());
+    QCOMPARE(itemCount(*tree()), 10110);
+    const QString before = m_window->state().VideoPath;
+
+    QTest::keyClicks(tree(), "2021-c01");
+    QTreeWidgetItem *campaign = item("2021/2021-c01");
+    QCOMPARE(tree()->currentItem(), campaign);
+    QCOMPARE(tree()->selectedItems(), QList<QTreeWidgetItem *>{campaign});
+    QVERIFY(item("2021")->isExpanded());
+    QVERIFY(campaign->isExpanded());
+    // Selected, not opened: a row opens by a click.
+    QVERIFY(ShownWindow::settled(m_window.get()));
+    QCOMPARE(m_window->state().VideoPath, before);
 }
 
 void tst_LibraryClicks::loadChosenFolder_data()

@@ -9,6 +9,7 @@
 #include "testlibrary.h"
 
 #include <QDir>
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -62,9 +63,12 @@ private slots:
     void sameTreeAsOneAfterTheOther();
     void rowOnShowOpensWhileLevelsBelowAreRead();
     void foldersListedSideBySide();
+    void busyPointerUntilTheLastLevel();
 
 private:
     QTreeWidget *tree(TFormMain &window) const { return window.findChild<QTreeWidget *>(QStringLiteral("TreeView1")); }
+    // The pointer over the tree's rows.
+    Qt::CursorShape treePointer(TFormMain &window) const { return tree(window)->viewport()->cursor().shape(); }
 };
 
 void tst_LibraryReading::sameTreeAsOneAfterTheOther_data()
@@ -203,6 +207,10 @@ void tst_LibraryReading::rowOnShowOpensWhileLevelsBelowAreRead()
     QTRY_VERIFY(stopped);
     QTRY_VERIFY(mount.heldCalls() >= 1);
     QCOMPARE(itemPaths(*tree(*window)), QStringList({"near", "team"}));
+    // The pointer over the tree says that more is to come; the rest of the window keeps its own.
+    QCOMPARE(treePointer(*window), Qt::BusyCursor);
+    QCOMPARE(window->findChild<FrameView *>(QStringLiteral("Image1"))->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(window->findChild<QWidget *>(QStringLiteral("GroupBox2"))->cursor().shape(), Qt::ArrowCursor);
 
     QTreeWidgetItem *near = findItem(*tree(*window), QStringLiteral("near"));
     const QRect row = tree(*window)->visualItemRect(near);
@@ -210,10 +218,12 @@ void tst_LibraryReading::rowOnShowOpensWhileLevelsBelowAreRead()
     QTRY_COMPARE(window->state().VideoPath, QDir::toNativeSeparators(app.path() + QStringLiteral("/save/near/")));
     QTRY_VERIFY(TestFrames::shows(window->findChild<FrameView *>(QStringLiteral("Image1"))->picture(), 0));
     QVERIFY(read.isEmpty());
+    QCOMPARE(treePointer(*window), Qt::BusyCursor);
 
     QVERIFY(mount.release());
     QTRY_COMPARE(read.size(), 1);
     QCOMPARE(itemPaths(*tree(*window)), QStringList({"near", "team", "team/2006", "team/2006/run3", "team/2007"}));
+    QCOMPARE(treePointer(*window), Qt::ArrowCursor);
     QVERIFY(ShownWindow::settled(window.get()));
     QCOMPARE(window->state().VideoPath, QDir::toNativeSeparators(app.path() + QStringLiteral("/save/near/")));
     window.reset();
@@ -247,6 +257,39 @@ void tst_LibraryReading::foldersListedSideBySide()
     QVERIFY(mount.release());
     QTRY_COMPARE(read.size(), 1);
     QCOMPARE(read.first().first().toInt(), folders.size());
+}
+
+// On a server that answers each call late, the pointer over the tree is busy from the
+// window's start, with every level that comes in, until the last is in; then it is the
+// arrow, and the window's record says how many folders were read.
+void tst_LibraryReading::busyPointerUntilTheLastLevel()
+{
+    QTemporaryDir served;
+    QVERIFY(served.isValid() && makeFolders(served.path(), {"save/2006/run3/part", "save/2006/run4", "save/2007", "save/2008/a/b/c"}));
+    SlowMount mount(served.path(), 5);
+    QVERIFY2(mount.isMounted(), qPrintable(mount.error()));
+    const StuckTestRescue rescue(mount, std::chrono::seconds(60));
+    QLoggingCategory::setFilterRules(QStringLiteral("tavrel.window.info=true"));
+    QTest::ignoreMessage(QtInfoMsg, "library read: 9 folders");
+
+    TFormMain window(mount.mountPoint());
+    QList<Qt::CursorShape> atEachLevel;
+    QList<Qt::CursorShape> atTheEnd;
+    // Connected after the window's own handlers: what each has done is on show.
+    connect(window.library(), &LibraryLoader::foldersRead, &window, [&] { atEachLevel.append(treePointer(window)); });
+    connect(window.library(), &LibraryLoader::treeRead, &window, [&] { atTheEnd.append(treePointer(window)); });
+    QCOMPARE(treePointer(window), Qt::ArrowCursor);
+    window.show();
+    QCOMPARE(treePointer(window), Qt::BusyCursor);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE_WITH_TIMEOUT(atTheEnd.size(), 1, 30000);
+    QLoggingCategory::setFilterRules(QString());
+
+    QCOMPARE(atEachLevel, QList<Qt::CursorShape>(6, Qt::BusyCursor));
+    QCOMPARE(atTheEnd.first(), Qt::ArrowCursor);
+    QCOMPARE(itemCount(*tree(window)), 9);
+    QVERIFY(ShownWindow::settled(&window));
+    QCOMPARE(treePointer(window), Qt::ArrowCursor);
 }
 
 QTEST_MAIN(tst_LibraryReading)

@@ -1,11 +1,13 @@
 #include "keyrecorder.h"
 #include "mainform.h"
 #include "shownwindow.h"
+#include "testlibrary.h"
 
 #include <QDir>
 #include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -25,6 +27,7 @@ private slots:
 
     void keypad_data();
     void keypad();
+    void typingInTheTree();
     void titleWithoutSuffix();
 
 private:
@@ -50,6 +53,14 @@ constexpr int Keypad0 = 90;
 constexpr int KeypadDecimal = 91;
 constexpr int DigitRow6 = 15;
 constexpr int ArrowDown = 116;
+constexpr int ArrowLeft = 113;
+constexpr int KeypadMinus = 82;
+constexpr int KeypadPlus = 86;
+constexpr int KeypadAsterisk = 63;
+// "2021-c01" on the main rows, and the keys that give "+" and "*" there with Shift.
+const QStringList Typed2021c01{"11", "19", "11", "10", "20", "54", "19", "10"};
+constexpr int MainEquals = 21;
+constexpr int Main8 = 17;
 
 constexpr int KeyTimeout = 5000;
 
@@ -296,6 +307,80 @@ void tst_RealKeys::keypad()
     QCOMPARE(m_reached->presses().size() - reachedBefore, numLock ? 7 : 2);
     QCOMPARE(tree()->currentItem(), tree()->topLevelItem(2));
     tree()->setCurrentItem(selected);
+}
+
+// Typing a name's start into the tree of a library of 10,110 folders selects its row, its
+// "-" of the main rows too; the keypad's "-", "+" and "*" close and open rows, and its
+// digits still run their commands, with Num Lock on and off.
+void tst_RealKeys::typingInTheTree()
+{
+    m_window->hide();
+    ShownWindow library;
+    QVERIFY(QDir().mkpath(library.filePath(QStringLiteral("save")))
+            && TestLibrary::makeFolders(library.filePath(QStringLiteral("save")), TestLibrary::campaignFolders(10, 10, 100)));
+    QVERIFY(library.open());
+    QTreeWidget *view = library->findChild<QTreeWidget *>(QStringLiteral("TreeView1"));
+    QCOMPARE(TestLibrary::itemCount(*view), 10110);
+    library->activateWindow();
+    QTRY_COMPARE(QApplication::focusWidget(), view);
+    // The keys of this window are recorded as the main window's are.
+    KeyRecorder *const mainSent = m_sent;
+    KeyRecorder *const mainReached = m_reached;
+    const auto restore = qScopeGuard([&] {
+        m_sent = mainSent;
+        m_reached = mainReached;
+        library.close();
+        m_window->show();
+    });
+    m_sent = new KeyRecorder(view, KeyRecorder::Stage::Sent);
+    m_sent->setSwallow(isProbe);
+    m_reached = new KeyRecorder(view, KeyRecorder::Stage::Reached);
+
+    // One burst, as a hand types: the tree's search takes the keys that come within a moment.
+    const qsizetype before = m_sent->presses().size();
+    QVERIFY(runTool(QStringList{"key", "--delay", "30"} + Typed2021c01));
+    QTRY_COMPARE_WITH_TIMEOUT(m_sent->presses().size(), before + Typed2021c01.size(), KeyTimeout);
+    qInfo().noquote() << QStringLiteral("%1, main-row minus: %2").arg(QGuiApplication::platformName(), m_sent->presses().at(before + 4).describe());
+    QTreeWidgetItem *year = TestLibrary::findItem(*view, QStringLiteral("2021"));
+    QTreeWidgetItem *campaign = TestLibrary::findItem(*view, QStringLiteral("2021/2021-c01"));
+    QCOMPARE(view->currentItem(), campaign);
+    QVERIFY(year->isExpanded() && campaign->isExpanded());
+
+    const PlayerState &state = library->state();
+    for (bool numLock : {true, false}) {
+        QVERIFY(setNumLock(numLock));
+        QVERIFY(press(KeypadMinus, "keypad minus"));
+        QVERIFY(!campaign->isExpanded());
+        // The main rows' "+" and "*" are typed: the search finds no name that starts so.
+        const qsizetype sent = m_sent->presses().size();
+        QVERIFY(runTool({"key", QStringLiteral("shift+%1").arg(MainEquals), QStringLiteral("shift+%1").arg(Main8)}));
+        QTRY_COMPARE_WITH_TIMEOUT(m_sent->presses().size(), sent + 4, KeyTimeout); // each with its Shift
+        QCOMPARE(m_sent->presses().at(sent + 1).key, int(Qt::Key_Plus));
+        QCOMPARE(m_sent->presses().at(sent + 3).key, int(Qt::Key_Asterisk));
+        QVERIFY(!campaign->isExpanded());
+        QCOMPARE(view->currentItem(), campaign);
+        QVERIFY(press(KeypadPlus, "keypad plus"));
+        QVERIFY(campaign->isExpanded());
+        QCOMPARE(view->currentItem(), campaign);
+
+        // Keypad 6 runs its command first; with Num Lock on it goes on to the tree's search,
+        // which finds no name that starts with "6".
+        const qint32 frame = state.CurrentFrame;
+        QVERIFY(press(Keypad6, "keypad 6"));
+        QCOMPARE(state.CurrentFrame, frame + 1);
+        QCOMPARE(view->currentItem(), campaign);
+
+        // Closed, the campaign and the year above it; "*" opens both.
+        QVERIFY(press(KeypadMinus, "keypad minus"));
+        QVERIFY(press(ArrowLeft, "arrow left"));
+        QCOMPARE(view->currentItem(), year);
+        QVERIFY(press(KeypadMinus, "keypad minus"));
+        QVERIFY(!year->isExpanded() && !campaign->isExpanded());
+        QVERIFY(press(KeypadAsterisk, "keypad asterisk"));
+        QVERIFY(year->isExpanded() && campaign->isExpanded());
+        QVERIFY(press(ArrowDown, "arrow down"));
+        QCOMPARE(view->currentItem(), campaign);
+    }
 }
 
 // The real program, started as a user starts it: its windows carry their own titles and no suffix.

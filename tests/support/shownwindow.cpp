@@ -16,7 +16,9 @@ bool ShownWindow::open()
         return false;
     m_window = std::make_unique<TFormMain>(m_dir.path());
     m_window->show();
-    return QTest::qWaitForWindowExposed(m_window.get()) && settle();
+    // A large library takes seconds to read on a busy machine, longer than a settling.
+    return QTest::qWaitForWindowExposed(m_window.get()) && QTest::qWaitFor([this] { return m_window->library()->idle(); }, 60000)
+        && settle();
 }
 
 bool ShownWindow::settled(TFormMain *window)

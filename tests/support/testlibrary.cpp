@@ -46,6 +46,20 @@ bool makeFolders(const QString &root, const QStringList &paths)
     return true;
 }
 
+QStringList campaignFolders(int years, int campaigns, int runs)
+{
+    QStringList paths;
+    paths.reserve(years * campaigns * runs);
+    for (int year = 2016; year < 2016 + years; ++year) {
+        for (int campaign = 1; campaign <= campaigns; ++campaign) {
+            const QString campaignName = QStringLiteral("%1-c%2").arg(year).arg(campaign, 2, 10, QLatin1Char('0'));
+            for (int run = 1; run <= runs; ++run)
+                paths.append(QStringLiteral("%1/%2/%2-r%3").arg(year).arg(campaignName).arg(run, 3, 10, QLatin1Char('0')));
+        }
+    }
+    return paths;
+}
+
 bool makeFiles(const QString &root, const QStringList &paths)
 {
     for (const QString &path : paths) {

@@ -12,6 +12,11 @@ namespace TestLibrary {
 // Creates every folder of `paths` (relative to `root`, "/" between names) with its parents.
 bool makeFolders(const QString &root, const QStringList &paths);
 
+// A reviewer's library as makeFolders takes it: `years` years from 2016 on, each with
+// `campaigns` campaigns of `runs` runs, named after the folders above them
+// ("2021/2021-c01/2021-c01-r001"); only the runs are listed, their parents come with them.
+QStringList campaignFolders(int years, int campaigns, int runs);
+
 // Creates an empty file at each of `paths`, relative to `root`.
 bool makeFiles(const QString &root, const QStringList &paths);
 

@@ -5,7 +5,8 @@ Unpacks the portable zip into a folder whose name is not ASCII, in a fresh Wine 
 starts its tavrel.exe with the real
 windows platform plugin on a private Xvfb and drives it with real XTest key events:
 the window's title, the keypad's 6, 4, 0 and decimal point with Num Lock on and off, a
-frame that is not a JPEG, and the close question answered No, then Yes. What the window
+name typed into the library tree and the keypad's - and + on its row, a frame that is not
+a JPEG, and the close question answered No, then Yes. What the window
 shows is read from its own record (the logging category tavrel.window, asked for through
 Qt's logging rules) and from the screen's pixels: Wine publishes no
 accessibility tree. Then installs the installer silently, starts the installed program,
@@ -32,8 +33,15 @@ SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file_
 TITLE = "Tavrel - Videoplayer Demo"
 # Xvfb's keycodes of the numeric keypad. Keys go by keycode: by keysym name, xdotool wraps
 # each keypad key in a Num Lock press of its own.
-KEYPAD = {"4": 83, "6": 85, "1": 87, "0": 90, "decimal": 91}
+KEYPAD = {"4": 83, "6": 85, "1": 87, "0": 90, "decimal": 91, "minus": 82, "plus": 86}
 NUM_LOCK = 77
+UP, DOWN = 111, 116
+# "2021-c01" on the main rows: its "-" is the main rows' minus, not the keypad's.
+TYPED = ["11", "19", "11", "10", "20", "54", "19", "10"]
+# A library of 2 years of 2 campaigns of 2 runs, named as a reviewer's are.
+LIBRARY = [os.path.join(str(year), f"{year}-c{campaign:02d}", f"{year}-c{campaign:02d}-r{run:03d}")
+           for year in (2020, 2021) for campaign in (1, 2) for run in (1, 2)]
+LIBRARY_FOLDERS = 2 + 4 + 8
 FRAMES = 41  # picture0.jpg ... picture40.jpg in temp\; picture-1.jpg is text
 # The zip's folder, named as a user outside the ANSI code page might name it.
 PORTABLE = "Programme Ω Läufe"
@@ -303,6 +311,24 @@ def drive_keys(program, screen, numlock, names):
     passed(f"Num Lock {state}: keypad 0 plays, the decimal point pauses at frame {program.current}")
 
 
+def tree_keys(program, screen):
+    """Typing a name's start selects its row, as in Windows' tree view; the keypad's - and +
+    close and open the row, which the row that Down goes to shows."""
+    program.focus()
+    screen.run("xdotool", "key", "--delay", "30", *TYPED)
+    program.expect(re.escape("row: 2021\\2021-c01"))
+    screen.key(KEYPAD["minus"])
+    screen.key(DOWN)
+    program.expect(re.escape("row: 2021\\2021-c02"))
+    screen.key(UP)
+    program.expect(re.escape("row: 2021\\2021-c01"))
+    screen.key(KEYPAD["plus"])
+    screen.key(DOWN)
+    program.expect(re.escape("row: 2021\\2021-c01\\2021-c01-r001"))
+    passed("the tree: 2021-c01 typed (its - from the main rows) selects the row 2021\\2021-c01, the keypad's - "
+           "closes it and + opens it")
+
+
 def real_window(zip_path, work, screen):
     wine = Wine(work, screen)
     folder = os.path.join(work, PORTABLE)
@@ -310,6 +336,8 @@ def real_window(zip_path, work, screen):
         archive.extractall(folder)
     top = os.path.join(folder, os.listdir(folder)[0])
     write_frames(os.path.join(top, "temp"), work)
+    for folder in LIBRARY:
+        os.makedirs(os.path.join(top, "save", folder))
 
     program = Program(wine, os.path.join(top, "tavrel.exe"), work, "portable")
     window = program.main_window()
@@ -318,10 +346,12 @@ def real_window(zip_path, work, screen):
         fail(f'the title is "{title}"')
     passed(f'the window is titled "{title}", started from a folder named {PORTABLE!r}')
     wait_for("the black display", lambda: screen.share_of((0, 0, 0), 4) > 0.15)
+    program.expect(f"library read: {LIBRARY_FOLDERS} folders")
     program.current = 0
 
     drive_keys(program, screen, True, {"6": "6", "4": "4", "0": "0", "decimal": "."})
     drive_keys(program, screen, False, {"6": "Right", "4": "Left", "0": "Ins", "decimal": "Del"})
+    tree_keys(program, screen)
 
     # Keypad 1 goes to the first frame, 0; keypad 4 then onto picture-1.jpg, which is text.
     program.focus()
