@@ -185,9 +185,24 @@ std::list<DecodeAhead::Job>::iterator DecodeAhead::Shared::firstWaiting()
     return std::find_if(jobs.begin(), jobs.end(), [](const Job &j) { return j.state == Job::State::Waiting; });
 }
 
-FrameFileReader::Result DecodeAhead::read(Shared &shared, FrameFileReader &reader, const QString &path)
+FrameFileReader::Result DecodeAhead::read(Shared &shared, std::unique_lock<std::mutex> &lock, FrameFileReader &reader,
+                                          const QString &path)
 {
-    return reader.read(path, shared.folders.find(path).folder.get());
+    if (!shared.fileMemory.empty()) {
+        reader.useMemory(std::move(shared.fileMemory.back()));
+        shared.fileMemory.pop_back();
+    }
+    lock.unlock();
+    const FrameFileReader::Result result = reader.read(path, shared.folders.find(path).folder.get());
+    lock.lock();
+    return result;
+}
+
+void DecodeAhead::doneWith(Shared &shared, FrameFileReader &reader)
+{
+    // Memory only: a frame found missing was never read.
+    if (std::vector<unsigned char> memory = reader.takeMemory(); memory.capacity() > 0)
+        shared.fileMemory.push_back(std::move(memory));
 }
 
 void DecodeAhead::startFetch(Shared &shared, std::unique_lock<std::mutex> &lock, FrameFileReader &reader, Fetch fetch)
@@ -222,10 +237,11 @@ void DecodeAhead::finishFetch(Shared &shared, std::unique_lock<std::mutex> &lock
 {
     const bool served = fetch.preparedAhead && serves(fetch.frame, tested);
     if (!served) {
+        const FrameFileReader::Result result = tested ? read(shared, lock, reader, fetch.path) : FrameFileReader::Result{FrameFileReader::Status::Missing, {}};
         lock.unlock();
-        const FrameFileReader::Result result = tested ? read(shared, reader, fetch.path) : FrameFileReader::Result{FrameFileReader::Status::Missing, {}};
         const bool decoded = shared.decoders.decode(true, fetch.path, fetch.cover, reader, result, fetch.frame);
         lock.lock();
+        doneWith(shared, reader);
         if (!decoded)
             return;
     }
@@ -241,7 +257,10 @@ void DecodeAhead::work(const std::shared_ptr<Shared> &shared)
     while (true) {
         ++shared->idle;
         shared->jobDone.notify_all();
-        shared->workArrived.wait(lock, [&] { return shared->stopping || !shared->fetches.empty() || shared->firstWaiting() != shared->jobs.end(); });
+        shared->workArrived.wait(lock, [&] {
+            return shared->stopping || !shared->fetches.empty()
+                || (shared->firstWaiting() != shared->jobs.end() && readAheadMayStart(shared->undecoded, shared->decoders.size()));
+        });
         --shared->idle;
         if (shared->stopping)
             return;
@@ -257,16 +276,19 @@ void DecodeAhead::work(const std::shared_ptr<Shared> &shared)
         const QString path = job->path;
         const QSize cover = job->cover;
         PreparedFrame frame = std::move(job->frame);
-        lock.unlock();
         // Read ahead without an existence test of its own: a file that is not there reads as
         // missing, and the tick that asks for the frame makes its own.
-        const FrameFileReader::Result result = read(*shared, reader, path);
-        lock.lock();
+        const FrameFileReader::Result result = read(*shared, lock, reader, path);
         // Asked for while it was read: it goes before the frames wanted ahead.
         const bool now = bool(job->fetched);
+        ++shared->undecoded;
         lock.unlock();
         const bool decoded = shared->decoders.decode(now, path, cover, reader, result, frame);
         lock.lock();
+        doneWith(*shared, reader);
+        // Room for one more file read ahead.
+        if (readAheadMayStart(--shared->undecoded, shared->decoders.size()) && shared->firstWaiting() != shared->jobs.end())
+            shared->workArrived.notify_one();
         if (!decoded)
             return;
         if (job->fetched && job->tested) {

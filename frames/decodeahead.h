@@ -87,6 +87,13 @@ public:
     // go; nothing is answered after it.
     WorkerThreads::Stopped stop();
 
+    // Whether another file may be read ahead while `undecoded` files read ahead wait for one
+    // of `decoders` or are being decoded: a few more than the decoders can take, so that a
+    // decoder that is done finds the next file read, but no more, as a file read and not
+    // decoded holds its memory for nothing. Files still being read, which on a server far away
+    // take their round trips, are not counted.
+    static bool readAheadMayStart(int undecoded, int decoders) { return undecoded < decoders + 2; }
+
     // Whether a frame prepared ahead may be answered for the tick that tested its file: only
     // when the file that was read is the one the path leads to at the test, unchanged since.
     static bool serves(const PreparedFrame &prepared, const std::optional<FileIdentity> &tested)
@@ -129,8 +136,10 @@ private:
         std::deque<Fetch> fetches;
         std::list<Job> jobs; // in the order the frames will be asked for; dropped ones at the end
         std::vector<QImage> spare;
+        std::vector<std::vector<unsigned char>> fileMemory; // for the files read next
         int workers = 0; // started
         int idle = 0;    // workers waiting for something to do
+        int undecoded = 0; // files read ahead that wait for a decoder or are being decoded
         bool stopping = false;
         DecoderPool decoders;
         FolderHold folders;
@@ -151,8 +160,12 @@ private:
     // it was asked for is the one read. Called and returns with the lock held.
     static void finishFetch(Shared &shared, std::unique_lock<std::mutex> &lock, FrameFileReader &reader, Fetch fetch,
                             const std::optional<FileIdentity> &tested);
-    // Reads the file at `path` with `reader`: from its folder where that is held.
-    static FrameFileReader::Result read(Shared &shared, FrameFileReader &reader, const QString &path);
+    // Reads the file at `path` with `reader`: from its folder where that is held, into memory
+    // that an earlier file was read into. Called and returns with the lock held.
+    static FrameFileReader::Result read(Shared &shared, std::unique_lock<std::mutex> &lock, FrameFileReader &reader,
+                                        const QString &path);
+    // Once what `reader` read has been decoded: its memory is for the file read next.
+    static void doneWith(Shared &shared, FrameFileReader &reader);
 
     // A worker more for a frame asked for while every worker is busy, up to this many in
     // all: the workers may all wait on a file server that stopped answering, and a frame of

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 class FolderHandle;
@@ -30,6 +31,12 @@ public:
 
     const std::vector<unsigned char> &bytes() const { return m_bytes; }
     size_t size() const { return m_size; }
+
+    // The memory the bytes are read into, for a reader that reads the next file: a worker
+    // that is done with a frame hands it on, so that only the files being read or waiting
+    // for a decoder hold memory, not every thread that ever read one.
+    std::vector<unsigned char> takeMemory() { m_size = 0; return std::exchange(m_bytes, {}); }
+    void useMemory(std::vector<unsigned char> memory) { m_bytes = std::move(memory); m_size = 0; }
     // The file the last read opened, as it was when it was opened; nothing when none was.
     const std::optional<FileIdentity> &identity() const { return m_identity; }
 
