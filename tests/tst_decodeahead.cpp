@@ -86,6 +86,8 @@ private slots:
     void fetchHandsOutTheFrameAskedFor();
     void decoderTurns_data();
     void decoderTurns();
+    void readsAheadWaitingForDecoders_data();
+    void readsAheadWaitingForDecoders();
     void picturesHandedBackWhileTheTickTakesOne();
 
 private:
@@ -716,6 +718,29 @@ void tst_DecodeAhead::decoderTurns()
     QFETCH(int, nowWaiting);
     QFETCH(bool, starts);
     QCOMPARE(DecoderPool::mayStart(now, free, nowWaiting), starts);
+}
+
+void tst_DecodeAhead::readsAheadWaitingForDecoders_data()
+{
+    QTest::addColumn<int>("undecoded");
+    QTest::addColumn<int>("decoders");
+    QTest::addColumn<bool>("starts");
+    QTest::newRow("nothing waits") << 0 << 2 << true;
+    QTest::newRow("as many as decoders") << 2 << 2 << true;
+    QTest::newRow("one more") << 3 << 2 << true;
+    QTest::newRow("two more: enough") << 4 << 2 << false;
+    QTest::newRow("eight decoders, nine wait") << 9 << 8 << true;
+    QTest::newRow("eight decoders, ten wait") << 10 << 8 << false;
+}
+
+// Files read ahead wait for a decoder a few at a time: a file read and not decoded holds its
+// memory for nothing, and a decoder that is done finds the next file read all the same.
+void tst_DecodeAhead::readsAheadWaitingForDecoders()
+{
+    QFETCH(int, undecoded);
+    QFETCH(int, decoders);
+    QFETCH(bool, starts);
+    QCOMPARE(DecodeAhead::readAheadMayStart(undecoded, decoders), starts);
 }
 
 // A worker that finishes a job no longer wanted hands its picture back for reuse while
