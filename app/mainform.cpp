@@ -10,6 +10,7 @@
 #include "librarytreefiller.h"
 #include "messagetexts.h"
 #include "player.h"
+#include "screenfit.h"
 #include "sessionendquestion.h"
 #include "treeclickwatcher.h"
 #include "version.h"
@@ -23,10 +24,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <QSessionManager>
 #include <QShowEvent>
-#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -43,8 +42,7 @@ TFormMain::TFormMain(const QString &appPath, QWidget *parent)
     connectControls();
     connectPlayer();
     FormCreate(appPath);
-    if (const QScreen *where = screen())
-        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), where->availableGeometry()));
+    m_screenFit->fit();
 }
 
 TFormMain::~TFormMain() = default;
@@ -131,7 +129,7 @@ void TFormMain::showEvent(QShowEvent *event)
     if (event->spontaneous())
         return;
     if (!m_shownBefore)
-        keepPanelAsLaidOut();
+        m_screenFit->fit();
     m_shownBefore = true;
     FormShow();
 }
