@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -233,6 +234,7 @@ void TFormMain::chooseVideoFolder(const QString &preselect)
         return;
     m_preselectPatience->stop();
     m_dialogOpen = true;
+    qCInfo(lcWindow).noquote() << "folder dialog:" << QDir::toNativeSeparators(preselect);
     const std::optional<QString> chosen = chooseFolder(preselect);
     m_dialogOpen = false;
     m_loadAsked = false;

@@ -1,5 +1,6 @@
 #include "screenfit.h"
 
+#include "framemargins.h"
 #include "windowlog.h"
 
 #include <QEvent>
@@ -64,8 +65,8 @@ bool ScreenFit::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Expose && handle && handle->isExposed()) {
         handle->removeEventFilter(this);
         fit();
-        const QRect frame = m_window->frameGeometry();
         const QRect client = m_window->geometry();
+        const QRect frame = client.marginsAdded(this->frame());
         const QRect available = m_window->screen()->availableGeometry();
         qCInfo(lcWindow).noquote() << QStringLiteral("placed: frame %1,%2 %3x%4, client %5,%6 %7x%8, available %9,%10 %11x%12, scale %13")
                                           .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
@@ -78,8 +79,7 @@ bool ScreenFit::eventFilter(QObject *watched, QEvent *event)
 
 QMargins ScreenFit::frame() const
 {
-    const QWindow *handle = m_window->windowHandle();
-    return handle ? handle->frameMargins() : QMargins();
+    return shownFrameMargins(m_window);
 }
 
 void ScreenFit::keepWholeOn(QRect available)

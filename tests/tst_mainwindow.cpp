@@ -136,10 +136,10 @@ void tst_MainWindow::startState()
     QVERIFY(!child<QPushButton>("bSet")->isEnabled());
     QCOMPARE(QApplication::focusWidget(), child<QTreeWidget>("TreeView1"));
 
-    // Centred on the screen, within the width of the window frame.
+    // The frame centred on the screen, title bar and all.
     const QRect screen = m_window->screen()->availableGeometry();
-    QVERIFY(qAbs(m_window->geometry().center().x() - screen.center().x()) <= 8);
-    QVERIFY(qAbs(m_window->geometry().center().y() - screen.center().y()) <= 8);
+    QVERIFY(qAbs(m_window->frameGeometry().center().x() - screen.center().x()) <= 1);
+    QVERIFY(qAbs(m_window->frameGeometry().center().y() - screen.center().y()) <= 1);
 }
 
 void tst_MainWindow::layout_data()
