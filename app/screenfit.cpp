@@ -65,14 +65,13 @@ bool ScreenFit::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Expose && handle && handle->isExposed()) {
         handle->removeEventFilter(this);
         fit();
+        const auto text = [](QRect area) {
+            return QStringLiteral("%1,%2 %3x%4").arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height());
+        };
         const QRect client = m_window->geometry();
-        const QRect frame = client.marginsAdded(this->frame());
-        const QRect available = m_window->screen()->availableGeometry();
-        qCInfo(lcWindow).noquote() << QStringLiteral("placed: frame %1,%2 %3x%4, client %5,%6 %7x%8, available %9,%10 %11x%12, scale %13")
-                                          .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
-                                          .arg(client.x()).arg(client.y()).arg(client.width()).arg(client.height())
-                                          .arg(available.x()).arg(available.y()).arg(available.width()).arg(available.height())
-                                          .arg(m_window->devicePixelRatioF());
+        qCInfo(lcWindow).noquote() << "placed: frame" << text(client.marginsAdded(frame())) + QStringLiteral(", client")
+                                   << text(client) + QStringLiteral(", available") << text(m_window->screen()->availableGeometry())
+                                          + QStringLiteral(", scale") << m_window->devicePixelRatioF();
     }
     return false;
 }

@@ -1,3 +1,4 @@
+#include "framemargins.h"
 #include "mainform.h"
 #include "screenfit.h"
 #include "shownwindow.h"
@@ -27,6 +28,8 @@ private slots:
 
 private:
     QWidget *child(const char *name) const { return m_window->findChild<QWidget *>(QLatin1String(name)); }
+    // The frame as the user sees it: under Wine with the sizing borders, which Qt leaves out.
+    QRect frame() const { return m_window->geometry().marginsAdded(shownFrameMargins(m_window.get())); }
     // The frame as laid out: the client area with Panel2 at 1029 x 661, and the frame around it.
     QSize laidOutFrame() const;
 
@@ -98,9 +101,8 @@ void tst_ScreenFit::cleanup()
 
 QSize tst_ScreenFit::laidOutFrame() const
 {
-    const QRect frame = m_window->frameGeometry();
+    const QSize around = frame().size() - m_window->size();
     const QRect client = m_window->geometry();
-    const QSize around = frame.size() - client.size();
     const QSize panel = child("Panel2")->size();
     return QSize(1029, client.height() - panel.height() + 661) + around;
 }
@@ -108,27 +110,27 @@ QSize tst_ScreenFit::laidOutFrame() const
 void tst_ScreenFit::placedOnItsScreen()
 {
     const QRect available = m_window->screen()->availableGeometry();
-    const QRect frame = m_window->frameGeometry();
+    const QRect shown = frame();
     const QSize wanted = laidOutFrame();
     qInfo("screen %dx%d, available %d,%d %dx%d at scale %g: frame %d,%d %dx%d, client %dx%d",
           m_window->screen()->geometry().width(), m_window->screen()->geometry().height(), available.x(), available.y(),
-          available.width(), available.height(), m_window->devicePixelRatio(), frame.x(), frame.y(), frame.width(),
-          frame.height(), m_window->width(), m_window->height());
-    QVERIFY2(available.contains(frame), "the frame reaches beyond the screen's available area");
+          available.width(), available.height(), m_window->devicePixelRatio(), shown.x(), shown.y(), shown.width(),
+          shown.height(), m_window->width(), m_window->height());
+    QVERIFY2(available.contains(shown), "the frame reaches beyond the screen's available area");
 
     const bool wide = available.width() >= wanted.width();
     const bool high = available.height() >= wanted.height();
     if (wide) {
         QCOMPARE(child("Panel2")->width(), 1029);
-        QVERIFY(qAbs(frame.center().x() - available.center().x()) <= 1);
+        QVERIFY(qAbs(shown.center().x() - available.center().x()) <= 1);
     } else {
-        QCOMPARE(frame.width(), available.width());
+        QCOMPARE(shown.width(), available.width());
     }
     if (high) {
         QCOMPARE(child("Panel2")->height(), 661);
-        QVERIFY(qAbs(frame.center().y() - available.center().y()) <= 1);
+        QVERIFY(qAbs(shown.center().y() - available.center().y()) <= 1);
     } else {
-        QCOMPARE(frame.height(), available.height());
+        QCOMPARE(shown.height(), available.height());
     }
 
     // The controls keep their places; the status bar stays at the bottom, on the screen.
@@ -145,7 +147,7 @@ void tst_ScreenFit::notSmallerThanItsControls()
     const QRect available = m_window->screen()->availableGeometry();
     m_window->resize(1, 1);
     QTRY_VERIFY(m_window->width() < 1029);
-    const QRect frame = m_window->frameGeometry();
+    const QRect shown = frame();
     QRect whole;
     for (const char *name : {"Image1", "LPlay", "GroupBox1", "GroupBox2", "GroupBox3"})
         whole |= child(name)->geometry();
@@ -153,8 +155,8 @@ void tst_ScreenFit::notSmallerThanItsControls()
     qInfo("smallest: client %dx%d, Panel2 %dx%d holding %dx%d", m_window->width(), m_window->height(), inside.width(),
           inside.height(), whole.right() + 1, whole.bottom() + 1);
     // Whole, unless the screen cannot hold that much: then as much as it holds.
-    QVERIFY(inside.right() >= whole.right() || frame.width() >= available.width());
-    QVERIFY(inside.bottom() >= whole.bottom() || frame.height() >= available.height());
+    QVERIFY(inside.right() >= whole.right() || shown.width() >= available.width());
+    QVERIFY(inside.bottom() >= whole.bottom() || shown.height() >= available.height());
     QVERIFY(m_window->height() < 700);
 }
 
