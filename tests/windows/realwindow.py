@@ -42,8 +42,11 @@ PORTABLE = "Programme Ω Läufe"
 # The demo library's clips and a file of each, as tavrel-makedemo lays them.
 DEMO_FILES = [os.path.join("save", "2006", "run3", "picture0.jpg"), os.path.join("save", "2007", "broken", "picture5.jpg")]
 WAIT = 30.0
-# Wine's title bar of the active window.
+# Wine's title bar of the active window, and the outer lines of its window border: light at
+# the top and the left, dark at the bottom and the right.
 CAPTION = (50, 150, 250)
+BORDER_LIGHT = (227, 227, 227)
+BORDER_DARK = (106, 106, 106)
 
 checks = 0
 
@@ -123,8 +126,16 @@ class Screen:
 
     def grab(self):
         """The whole screen as (width, height, rows of RGB bytes)."""
-        data = subprocess.run(["xwd", "-root", "-silent"], env={**os.environ, "DISPLAY": self.display},
-                              capture_output=True, check=True).stdout
+        # xwd has failed now and then on a loaded machine (exit status 1); a second try worked.
+        for attempt in range(3):
+            result = subprocess.run(["xwd", "-root", "-silent"], env={**os.environ, "DISPLAY": self.display},
+                                    capture_output=True)
+            if result.returncode == 0:
+                break
+            time.sleep(0.5)
+        else:
+            fail(f"xwd could not grab the screen: {result.stderr.decode(errors='replace').strip()}")
+        data = result.stdout
         fields = struct.unpack(">25I", data[:100])
         header_size, width, height = fields[0], fields[4], fields[5]
         bits_per_pixel, bytes_per_line, colours = fields[11], fields[12], fields[19]
@@ -463,6 +474,14 @@ def small_screen(top, work):
             title_row = pixels((frame[1] + client[1]) / 2)
             wait_for(f"at {scale} %, the title bar in row {title_row}",
                      lambda: screen.share_of_row(CAPTION, title_row, pixels(frame[0] + 30), pixels(frame[0] + frame[2] - 80)) > 0.5)
+            # The border's outer lines below the client area and left of it, on the screen.
+            _, height, rows = screen.grab()
+            middle_x, middle_y = pixels(client[0] + client[2] / 2), pixels(client[1] + client[3] / 2)
+            below = [tuple(rows[y][3 * middle_x:3 * middle_x + 3]) for y in range(pixels(client[1] + client[3]), height)]
+            left = [tuple(rows[middle_y][3 * x:3 * x + 3]) for x in range(pixels(client[0]))]
+            if BORDER_DARK not in below or BORDER_LIGHT not in left:
+                fail(f"at {scale} %, the window's border is not all on the screen: below the client area {below}, "
+                     f"left of it {left[-8:]}")
 
             before = screen.grab()
             screen.run("xdotool", "mousemove", str(pixels(client[0] + 12)), str(pixels(client[1] + 9)), "click", "1")
