@@ -163,7 +163,7 @@ void TFormMain::buildControls()
 QSize TFormMain::laidOutSize()
 {
     // On Windows the menu bar gets the system's menu font only once the window is on its
-    // screen, and with it a pixel more or less: the window's height takes up the difference.
+    // screen, and with it a pixel more or less: the size is taken from the bar as it is now.
     layout()->activate();
     return size() + (PanelSize - Panel2->size());
 }

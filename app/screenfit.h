@@ -17,8 +17,8 @@ QRect fittedClientGeometry(QSize laidOut, QMargins frame, QRect available);
 
 // Keeps a top-level window inside the available area of the screen it opens on. It is
 // fitted before it is first shown, as it is shown and once it is on the screen: only then
-// does a window manager on X11 or a Wayland compositor's decoration say how large its frame
-// is. Its smallest size is the laid-out size less `spare`, or what the area holds.
+// do a window manager on X11 and Qt's decoration on Wayland say how large its frame is. Its
+// smallest size is the laid-out size less `spare`, or what the area holds.
 class ScreenFit : public QObject
 {
     Q_OBJECT
