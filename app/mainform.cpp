@@ -10,6 +10,7 @@
 #include "librarytreefiller.h"
 #include "messagetexts.h"
 #include "player.h"
+#include "screenfit.h"
 #include "sessionendquestion.h"
 #include "treeclickwatcher.h"
 #include "treekeys.h"
@@ -21,13 +22,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <QSessionManager>
 #include <QShowEvent>
-#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -44,8 +44,7 @@ TFormMain::TFormMain(const QString &appPath, QWidget *parent)
     connectControls();
     connectPlayer();
     FormCreate(appPath);
-    if (const QScreen *where = screen())
-        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), where->availableGeometry()));
+    m_screenFit->fit();
 }
 
 TFormMain::~TFormMain() = default;
@@ -138,7 +137,7 @@ void TFormMain::showEvent(QShowEvent *event)
     if (event->spontaneous())
         return;
     if (!m_shownBefore)
-        keepPanelAsLaidOut();
+        m_screenFit->fit();
     m_shownBefore = true;
     FormShow();
 }
@@ -244,6 +243,7 @@ void TFormMain::chooseVideoFolder(const QString &preselect)
         return;
     m_preselectPatience->stop();
     m_dialogOpen = true;
+    qCInfo(lcWindow).noquote() << "folder dialog:" << QDir::toNativeSeparators(preselect);
     const std::optional<QString> chosen = chooseFolder(preselect);
     m_dialogOpen = false;
     m_loadAsked = false;

@@ -13,6 +13,7 @@
 class FrameView;
 class LibraryLoader;
 class Player;
+class ScreenFit;
 class SessionEndQuestion;
 class QAction;
 class QFrame;
@@ -82,7 +83,10 @@ private:
     static constexpr QSize PanelSize{1029, 661};
 
     void buildControls();
-    void keepPanelAsLaidOut();
+    // The client size as laid out, with Panel2 at PanelSize.
+    QSize laidOutSize();
+    // How much of PanelSize may go before the picture, the groups or the play label are cut.
+    QSize spareOfPanel() const;
     void buildMenu();
     void connectControls();
     void connectPlayer();
@@ -102,6 +106,7 @@ private:
     QString m_libraryWaitsFor;
     bool m_shownBefore = false;
     SessionEndQuestion *m_sessionEnd = nullptr;
+    ScreenFit *m_screenFit = nullptr;
 
     QStatusBar *StatusBar = nullptr;
     QLabel *RecordPanel = nullptr;

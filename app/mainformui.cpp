@@ -7,6 +7,7 @@
 #include "layoutfonts.h"
 #include "libraryview.h"
 #include "messagetexts.h"
+#include "screenfit.h"
 #include "textpanel.h"
 #include "treeglyphs.h"
 
@@ -86,6 +87,12 @@ void TFormMain::buildControls()
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setSizeGripEnabled(true);
     StatusBar->setFixedHeight(19);
+    // The bar keeps 3 pixels above its panels and 2 below, which leaves 14 of the 19 for a line
+    // of text 15 high in the layout's faces: the bottom of every descender was cut off. The
+    // panels start 2 pixels higher instead (a margin below 0 counts only where the safe area,
+    // which a desktop never has, is not asked for).
+    StatusBar->setAttribute(Qt::WA_ContentsMarginsRespectsSafeArea, false);
+    StatusBar->setContentsMargins(0, -2, 0, 0);
     RecordPanel = new QLabel(QStringLiteral("Record: 0"), StatusBar);
     RecordPanel->setObjectName(QStringLiteral("RecordPanel"));
     RecordPanel->setFixedWidth(100);
@@ -147,19 +154,27 @@ void TFormMain::buildControls()
     buildMenu();
 
     // Panel2 as laid out is 1029 x 661 between the menu and the status bar (see also
-    // keepPanelAsLaidOut).
+    // laidOutSize).
     resize(PanelSize.width(), MainMenu1->sizeHint().height() + PanelSize.height() + StatusBar->height());
+    m_screenFit = new ScreenFit(this, [this] { return laidOutSize(); }, spareOfPanel());
     TreeView1->setFocus();
 }
 
-void TFormMain::keepPanelAsLaidOut()
+QSize TFormMain::laidOutSize()
 {
     // On Windows the menu bar gets the system's menu font only once the window is on its
-    // screen, and with it a pixel more or less: the window takes up the difference.
+    // screen, and with it a pixel more or less: the size is taken from the bar as it is now.
     layout()->activate();
-    const int difference = PanelSize.height() - Panel2->height();
-    if (difference != 0)
-        resize(width(), height() + difference);
+    return size() + (PanelSize - Panel2->size());
+}
+
+QSize TFormMain::spareOfPanel() const
+{
+    QRect whole;
+    for (const QWidget *control : std::initializer_list<const QWidget *>{Image1, LPlay, GroupBox1, GroupBox2, GroupBox3})
+        whole |= control->geometry();
+    const int bevel = Panel2->frameWidth();
+    return PanelSize - QSize(whole.right() + 1 + bevel, whole.bottom() + 1 + bevel);
 }
 
 void TFormMain::buildMenu()

@@ -1,11 +1,13 @@
 #include "layoutfonts.h"
 #include "mainform.h"
 #include "shownwindow.h"
+#include "textink.h"
 
 #include <QAbstractButton>
 #include <QGroupBox>
 #include <QLabel>
 #include <QStyleOptionGroupBox>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -27,6 +29,9 @@ private slots:
     void buttonCaptionsFit();
     void playLabelSize();
     void playLabelShowsItsWholeText();
+    void textsDrawnWhole_data();
+    void textsDrawnWhole();
+    void treeRowsDrawnWhole();
 
 private:
     ShownWindow m_window;
@@ -156,6 +161,70 @@ void tst_LayoutFonts::playLabelShowsItsWholeText()
         QVERIFY2(play->contentsRect().width() >= needed && play->size() == play->sizeHint(),
                  qPrintable(QStringLiteral("%1: %2 x %3 for text %4 wide, %5 x %6 wanted").arg(play->text()).arg(play->width())
                                 .arg(play->height()).arg(needed).arg(play->sizeHint().width()).arg(play->sizeHint().height())));
+    }
+}
+
+namespace {
+
+// The underscore is the lowest of the window's face at some sizes, the descenders of g, j,
+// p, q and y at others.
+const QString Underscore = QStringLiteral("_");
+const QString Descenders = QStringLiteral("gjpqy");
+
+}
+
+void tst_LayoutFonts::textsDrawnWhole_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("text");
+    for (const char *name : {"RecordPanel", "ShowPanel", "WaitPanel", "LPlay"}) {
+        QTest::addRow("%s, underscore", name) << name << Underscore;
+        QTest::addRow("%s, descenders", name) << name << Descenders;
+    }
+}
+
+// Each panel of the status bar and the play label draw the whole depth of their text, in the
+// place they are laid out with; the window's pixels show it, clipped as on the screen.
+void tst_LayoutFonts::textsDrawnWhole()
+{
+    QFETCH(QString, label);
+    QFETCH(QString, text);
+    auto *control = m_window->findChild<QLabel *>(label);
+    QVERIFY(control);
+    const QString before = control->text();
+    const bool shown = control->isVisible();
+    control->setText(text);
+    // Seen only while a file server keeps the program waiting.
+    control->show();
+    double share = 0;
+    QTRY_VERIFY2((share = shownShareOfText(shotOf(control, control->rect()), control, text)) >= 0.95,
+                 qPrintable(QStringLiteral("%1 of it drawn, in %2 x %3").arg(share).arg(control->width()).arg(control->height())));
+    control->setText(before);
+    control->setVisible(shown);
+}
+
+// Rows of the library tree, as the library names them.
+void tst_LayoutFonts::treeRowsDrawnWhole()
+{
+    for (const QString &name : {Underscore, Descenders})
+        QVERIFY(QDir().mkpath(m_window.filePath(QStringLiteral("save/") + name)));
+    m_window->FormShow();
+    QVERIFY(m_window.settle());
+    auto *tree = m_window->findChild<QTreeWidget *>("TreeView1");
+    QCOMPARE(tree->topLevelItemCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        const QTreeWidgetItem *item = tree->topLevelItem(row);
+        // Only the text's part of the row: the glyph before it is dark too.
+        QStyleOptionViewItem option;
+        option.initFrom(tree->viewport());
+        option.rect = tree->visualItemRect(item);
+        option.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+        option.decorationSize = tree->iconSize();
+        option.text = item->text(0);
+        const QRect text = tree->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, tree);
+        const QRect part(QPoint(text.left(), option.rect.top()), option.rect.bottomRight());
+        const double share = shownShareOfText(shotOf(tree->viewport(), part), tree, item->text(0));
+        QVERIFY2(share >= 0.95, qPrintable(QStringLiteral("%1: %2 of it drawn, in a row %3 high").arg(item->text(0)).arg(share).arg(part.height())));
     }
 }
 

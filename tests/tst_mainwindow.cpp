@@ -1,4 +1,5 @@
 #include "accesskeys.h"
+#include "framemargins.h"
 #include "frameview.h"
 #include "mainform.h"
 #include "messagetexts.h"
@@ -136,10 +137,11 @@ void tst_MainWindow::startState()
     QVERIFY(!child<QPushButton>("bSet")->isEnabled());
     QCOMPARE(QApplication::focusWidget(), child<QTreeWidget>("TreeView1"));
 
-    // Centred on the screen, within the width of the window frame.
+    // The frame centred on the screen, title bar and all, as the user sees it.
     const QRect screen = m_window->screen()->availableGeometry();
-    QVERIFY(qAbs(m_window->geometry().center().x() - screen.center().x()) <= 8);
-    QVERIFY(qAbs(m_window->geometry().center().y() - screen.center().y()) <= 8);
+    const QRect frame = m_window->geometry().marginsAdded(shownFrameMargins(m_window.get()));
+    QVERIFY(qAbs(frame.center().x() - screen.center().x()) <= 1);
+    QVERIFY(qAbs(frame.center().y() - screen.center().y()) <= 1);
 }
 
 void tst_MainWindow::layout_data()

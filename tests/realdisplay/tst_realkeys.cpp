@@ -2,6 +2,7 @@
 #include "mainform.h"
 #include "shownwindow.h"
 #include "testlibrary.h"
+#include "xdotool.h"
 
 #include <QDir>
 #include <QHash>
@@ -68,20 +69,6 @@ constexpr int KeyTimeout = 5000;
 bool isProbe(const RecordedKey &key)
 {
     return key.key == Qt::Key_NumLock || key.keysym == 0xffb7 || key.keysym == 0xff95;
-}
-
-bool runTool(const QStringList &arguments, QString *output = nullptr)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
-    if (!tool.waitForFinished(10000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
-        tool.kill();
-        tool.waitForFinished();
-        return false;
-    }
-    if (output)
-        *output = QString::fromUtf8(tool.readAllStandardOutput());
-    return true;
 }
 
 // The program itself in a process of its own, with what the display server knows of its windows.

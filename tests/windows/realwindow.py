@@ -11,9 +11,11 @@ shows is read from its own record (the logging category tavrel.window, asked for
 Qt's logging rules) and from the screen's pixels: Wine publishes no
 accessibility tree. Then installs the installer silently, starts the installed program,
 and uninstalls it, checking that the demo clips it laid and a clip of the user's in save\\
-stay. Last, lays the demo clips with the zip's tavrel-makedemo.exe, as its user does, and
+stay. Then lays the demo clips with the zip's tavrel-makedemo.exe, as its user does, and
 shows the first start in a desktop of Wine's own at Windows's scales of 100 %, 150 % and
-200 %: first-start.png, first-start-150.png and first-start-200.png.
+200 %: first-start.png, first-start-150.png and first-start-200.png. Last, starts it on a
+screen smaller than the window, Wine's desktop of 1280 x 720 at the same three scales:
+the whole frame on it, the title bar drawn, and File > Load opened with the mouse.
 
 Usage: realwindow.py <zip> <installer> [first-start.png]
 """
@@ -48,6 +50,11 @@ PORTABLE = "Programme Ω Läufe"
 # The demo library's clips and a file of each, as tavrel-makedemo lays them.
 DEMO_FILES = [os.path.join("save", "2006", "run3", "picture0.jpg"), os.path.join("save", "2007", "broken", "picture5.jpg")]
 WAIT = 30.0
+# Wine's title bar of the active window, and the outer lines of its window border: light at
+# the top and the left, dark at the bottom and the right.
+CAPTION = (50, 150, 250)
+BORDER_LIGHT = (227, 227, 227)
+BORDER_DARK = (106, 106, 106)
 
 checks = 0
 
@@ -127,8 +134,16 @@ class Screen:
 
     def grab(self):
         """The whole screen as (width, height, rows of RGB bytes)."""
-        data = subprocess.run(["xwd", "-root", "-silent"], env={**os.environ, "DISPLAY": self.display},
-                              capture_output=True, check=True).stdout
+        # xwd has failed now and then on a loaded machine (exit status 1); a second try worked.
+        for attempt in range(3):
+            result = subprocess.run(["xwd", "-root", "-silent"], env={**os.environ, "DISPLAY": self.display},
+                                    capture_output=True)
+            if result.returncode == 0:
+                break
+            time.sleep(0.5)
+        else:
+            fail(f"xwd could not grab the screen: {result.stderr.decode(errors='replace').strip()}")
+        data = result.stdout
         fields = struct.unpack(">25I", data[:100])
         header_size, width, height = fields[0], fields[4], fields[5]
         bits_per_pixel, bytes_per_line, colours = fields[11], fields[12], fields[19]
@@ -161,6 +176,12 @@ class Screen:
                 if all(abs(row[3 * x + c] - colour[c]) <= tolerance for c in range(3)):
                     near += 1
         return near / total
+
+    def share_of_row(self, colour, y, left, right, tolerance=12):
+        """The share of row `y`'s pixels from `left` to `right` within `tolerance` of `colour`."""
+        row = self.grab()[2][y]
+        near = sum(1 for x in range(left, right) if all(abs(row[3 * x + c] - colour[c]) <= tolerance for c in range(3)))
+        return near / max(1, right - left)
 
     def save_png(self, path, size=None):
         """The screen, or its top left `size` (width, height), as a PNG file."""
@@ -434,6 +455,87 @@ def first_start(top, work, path):
         screen.stop()
 
 
+def placement(program):
+    """Where the window says it was placed: its frame, its client area and the screen's
+    available area as (x, y, width, height) in the layout's pixels, and the scale."""
+    program.expect(r"placed: .*")
+    numbers = [float(n) for n in re.findall(r"-?\d+(?:\.\d+)?", program.lines()[program.seen - 1])]
+    frame, client, available = (tuple(numbers[i:i + 4]) for i in (0, 4, 8))
+    return frame, client, available, numbers[12]
+
+
+def changed_below(before, after, top):
+    """The box (left, top, right, bottom) of the pixels that differ between two grabs of the
+    screen from row `top` down, or None."""
+    width, height = before[0], before[1]
+    box = None
+    for y in range(top, height):
+        if before[2][y] == after[2][y]:
+            continue
+        xs = [x for x in range(width) if before[2][y][3 * x:3 * x + 3] != after[2][y][3 * x:3 * x + 3]]
+        box = (min(xs), y, max(xs), y) if box is None else (min(box[0], xs[0]), box[1], max(box[2], xs[-1]), y)
+    return box
+
+
+def small_screen(top, work):
+    """The first start on a laptop's screen of 1280 x 720 at Windows's 100 %, 150 % and 200 %,
+    where the window as laid out does not fit: Wine's desktop as large as the screen, which
+    frames windows as Windows does. The whole frame inside it, its title bar drawn, and File >
+    Load opened with the mouse where the window shows them."""
+    screen = Screen(work, "1280x720")
+    try:
+        for scale in (100, 150, 200):
+            wine = Wine(work, screen, dpi=96 * scale // 100)
+            for key, name, value in (("Explorer", "Desktop", "Default"), ("Explorer\\Desktops", "Default", "1280x720")):
+                wine.run("reg", "add", f"HKCU\\Software\\Wine\\{key}", "/v", name, "/d", value, "/f")
+            program = Program(wine, os.path.join(top, "tavrel.exe"), work, f"small-screen-{scale}")
+            frame, client, available, factor = placement(program)
+
+            def pixels(value):
+                return int(round(value * factor))
+
+            whole = (pixels(frame[0]), pixels(frame[1]), pixels(frame[0] + frame[2]), pixels(frame[1] + frame[3]))
+            if whole[0] < 0 or whole[1] < 0 or whole[2] > 1280 or whole[3] > 720:
+                fail(f"at {scale} %, the frame is at {whole} (left, top, right, bottom) on a screen of 1280 x 720")
+            if not (available[0] <= frame[0] and available[1] <= frame[1] and frame[0] + frame[2] <= available[0] + available[2]
+                    and frame[1] + frame[3] <= available[1] + available[3]):
+                fail(f"at {scale} %, the frame {frame} reaches beyond the available area {available}")
+            # Half way down from the frame's top to the client area's, once the window is drawn.
+            title_row = pixels((frame[1] + client[1]) / 2)
+            wait_for(f"at {scale} %, the title bar in row {title_row}",
+                     lambda: screen.share_of_row(CAPTION, title_row, pixels(frame[0] + 30), pixels(frame[0] + frame[2] - 80)) > 0.5)
+            # The border's outer lines below the client area and left of it, on the screen.
+            _, height, rows = screen.grab()
+            middle_x, middle_y = pixels(client[0] + client[2] / 2), pixels(client[1] + client[3] / 2)
+            below = [tuple(rows[y][3 * middle_x:3 * middle_x + 3]) for y in range(pixels(client[1] + client[3]), height)]
+            left = [tuple(rows[middle_y][3 * x:3 * x + 3]) for x in range(pixels(client[0]))]
+            if BORDER_DARK not in below or BORDER_LIGHT not in left:
+                fail(f"at {scale} %, the window's border is not all on the screen: below the client area {below}, "
+                     f"left of it {left[-8:]}")
+
+            before = screen.grab()
+            screen.run("xdotool", "mousemove", str(pixels(client[0] + 12)), str(pixels(client[1] + 9)), "click", "1")
+            # The menu below the menu bar, once it has stopped growing.
+            seen = [None]
+
+            def menu():
+                box = changed_below(before, screen.grab(), pixels(client[1] + 15))
+                steady = box is not None and box == seen[0]
+                seen[0] = box
+                return box if steady else None
+            left, menu_top, right, bottom = wait_for("the File menu", menu)
+            # Load is the second of its four entries.
+            screen.run("xdotool", "mousemove", str((left + right) // 2), str(menu_top + (bottom - menu_top + 1) * 3 // 8),
+                       "click", "1")
+            program.expect(r"folder dialog: .*")
+            passed(f"at {scale} % on 1280 x 720: the frame at {whole[:2]}, {whole[2] - whole[0]} x {whole[3] - whole[1]}, "
+                   "title bar on the screen, File > Load opened with the mouse")
+            subprocess.run(["/usr/lib/wine/wineserver", "-k"], env=wine.environment)
+            program.process.wait()
+    finally:
+        screen.stop()
+
+
 def installer(installer_path, work, wine, screen):
     wine.run(installer_path, "/S")
     folder = os.path.join(wine.local, "Programs", "Tavrel")
@@ -490,10 +592,12 @@ def main():
     try:
         wine = real_window(zip_path, work, screen)
         installer(installer_path, work, wine, screen)
+        # Its Wine stays with the screen it was started on.
+        subprocess.run(["/usr/lib/wine/wineserver", "-k"], env=wine.environment)
+        top = os.path.join(work, PORTABLE, os.listdir(os.path.join(work, PORTABLE))[0])
         if screenshot:
-            # Its Wine stays with the screen it was started on.
-            subprocess.run(["/usr/lib/wine/wineserver", "-k"], env=wine.environment)
-            first_start(os.path.join(work, PORTABLE, os.listdir(os.path.join(work, PORTABLE))[0]), work, screenshot)
+            first_start(top, work, screenshot)
+        small_screen(top, work)
     finally:
         for prefix in os.listdir(work):
             if prefix.startswith("prefix") and not prefix.endswith(".lock"):
