@@ -360,10 +360,10 @@ void tst_FileServer::closeWhileStoppedEndsProcess()
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(QStringLiteral(TAVREL_CLOSEPROBE), {mount.mountPoint()});
     QByteArrayList said;
-    // A program that has ended says nothing more.
+    // A program that has ended says nothing more: the wait stops then, without the line.
     const auto waitForLine = [&program, &said](const QByteArray &wanted, int timeoutMs = 20000) {
         bool found = false;
-        QTest::qWaitFor(
+        const bool stopped = QTest::qWaitFor(
             [&] {
                 while (program.canReadLine()) {
                     said.append(program.readLine().trimmed());
@@ -376,7 +376,7 @@ void tst_FileServer::closeWhileStoppedEndsProcess()
                 return false;
             },
             timeoutMs);
-        return found;
+        return stopped && found;
     };
     QVERIFY(waitForLine("shown"));
     if (playing) {

@@ -77,17 +77,20 @@ QStringList entriesBelow(const QString &folder)
 }
 
 // Types `folder` into the folder dialog and takes it; without a folder, cancels the dialog.
-void answerFolderDialog(QWidget *dialog, const std::optional<QString> &folder)
+// Whether the dialog went with the answer; the caller checks it once the dialog has closed.
+[[nodiscard]] bool answerFolderDialog(QWidget *dialog, const std::optional<QString> &folder)
 {
-    auto *path = dialog->findChild<QLineEdit *>("FolderPath");
-    if (folder && path) {
-        path->setText(*folder);
-        QTest::keyClick(path, Qt::Key_Return);
-        // The dialog takes the folder once a worker has found it to be one.
-        QTest::qWaitFor([dialog] { return !dialog->isVisible(); });
-    } else {
+    if (!folder) {
         QTest::keyClick(dialog, Qt::Key_Escape);
+        return !dialog->isVisible();
     }
+    auto *path = dialog->findChild<QLineEdit *>("FolderPath");
+    if (!path)
+        return false;
+    path->setText(*folder);
+    QTest::keyClick(path, Qt::Key_Return);
+    // The dialog takes the folder once a worker has found it to be one.
+    return QTest::qWaitFor([dialog] { return !dialog->isVisible(); });
 }
 
 const QColor GlyphColours[] = {QColor(255, 0, 0), QColor(0, 128, 255), QColor(0, 255, 0)};
@@ -616,6 +619,7 @@ void tst_LibraryClicks::realFolderDialog()
         QString preselected;
         bool ticked = false;
         QString videoPath;
+        bool answered = false;
     } seen;
     const AnswerNextModal answer([&](QWidget *box) {
         auto *dialog = qobject_cast<FolderDialog *>(box);
@@ -636,7 +640,7 @@ void tst_LibraryClicks::realFolderDialog()
         seen.ticked = QTest::qWaitFor([&] { return m_window->state().CurrentFrame >= before + 3; });
         seen.videoPath = m_window->state().VideoPath;
 
-        answerFolderDialog(dialog, choose ? std::optional<QString>(clip) : std::nullopt);
+        seen.answered = answerFolderDialog(dialog, choose ? std::optional<QString>(clip) : std::nullopt);
     });
     child<QAction>("Load1")->trigger();
     QVERIFY(ShownWindow::settled(m_window.get()));
@@ -650,6 +654,7 @@ void tst_LibraryClicks::realFolderDialog()
     QCOMPARE(seen.preselected + QDir::separator(), nativeSave());
     QVERIFY(seen.ticked);
     QCOMPARE(seen.videoPath, nativeSave());
+    QVERIFY(seen.answered);
     if (choose) {
         QCOMPARE(m_window->state().VideoPath, QDir::toNativeSeparators(clip) + QDir::separator());
         QVERIFY(TestFrames::shows(picture(), 0));
@@ -673,10 +678,12 @@ void tst_LibraryClicks::folderDialogWritesNothing()
     m_window->realDialog = true;
     const QString run3 = nativeSave() + "2006" + QDir::separator() + "run3" + QDir::separator();
     for (const bool choose : {false, true}) {
-        const AnswerNextModal answer([&](QWidget *box) { answerFolderDialog(box, choose ? std::optional<QString>(run3) : std::nullopt); });
+        bool answered = false;
+        const AnswerNextModal answer([&](QWidget *box) { answered = answerFolderDialog(box, choose ? std::optional<QString>(run3) : std::nullopt); });
         child<QAction>("Load1")->trigger();
         QVERIFY(ShownWindow::settled(m_window.get()));
         QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(answered);
         QCOMPARE(m_window->state().VideoPath, choose ? run3 : m_window->state().AppPath + "temp" + QDir::separator());
         QCOMPARE(entriesBelow(m_home.path()), QStringList());
     }
@@ -704,6 +711,7 @@ void tst_LibraryClicks::folderDialogShowsItsPreselection()
         bool inView = false;
         QRect rect;
         QRect view;
+        bool answered = false;
     } seen;
     const AnswerNextModal answer([&](QWidget *box) {
         auto *tree = box->findChild<QTreeWidget *>("FolderTree");
@@ -720,13 +728,14 @@ void tst_LibraryClicks::folderDialogShowsItsPreselection()
             seen.view = tree->viewport()->rect();
             return seen.current + QDir::separator() == nativeSave() && seen.rect.isValid() && seen.view.contains(seen.rect);
         });
-        answerFolderDialog(box, std::nullopt);
+        seen.answered = answerFolderDialog(box, std::nullopt);
     });
     child<QAction>("Load1")->trigger();
     QVERIFY(ShownWindow::settled(m_window.get()));
     QVERIFY(!QApplication::activeModalWidget());
 
     QCOMPARE(seen.current + QDir::separator(), nativeSave());
+    QVERIFY(seen.answered);
     QCOMPARE(seen.rowsBesideSave, 61);
     QCOMPARE(seen.row, 60);
     QVERIFY2(seen.inView, qPrintable(QStringLiteral("selected row at %1,%2 %3x%4, view %5x%6")
@@ -764,6 +773,7 @@ void tst_LibraryClicks::folderDialogFollowsLaterSorts()
         QString current;
         QString line;
         bool inView = false;
+        bool answered = false;
     } seen;
     const AnswerNextModal answer([&](QWidget *box) {
         auto *tree = box->findChild<QTreeWidget *>("FolderTree");
@@ -791,7 +801,7 @@ void tst_LibraryClicks::folderDialogFollowsLaterSorts()
         seen.current = pathOf(tree->currentItem());
         seen.line = line->text();
         seen.inView = visible(followed);
-        answerFolderDialog(box, std::nullopt);
+        seen.answered = answerFolderDialog(box, std::nullopt);
     });
     child<QAction>("Load1")->trigger();
     QVERIFY(ShownWindow::settled(m_window.get()));
@@ -799,6 +809,7 @@ void tst_LibraryClicks::folderDialogFollowsLaterSorts()
 
     QVERIFY(seen.reached);
     QVERIFY(seen.levelRead);
+    QVERIFY(seen.answered);
     if (userMoves) {
         QCOMPARE(seen.current, QDir::rootPath());
         QCOMPARE(seen.line, QDir::toNativeSeparators(QDir::rootPath()));
