@@ -44,8 +44,11 @@ public:
     // Whether every read and find asked for has been answered.
     bool idle() const;
 
-    // Listings on their way at once: about what a file server serves side by side.
-    static constexpr int ListingsInFlight = 8;
+    // Listings on their way at once: a few more than a file server serves side by side, so
+    // that none of its workers waits for the next (sshfs serves 10 calls at a time, and a
+    // listing's lookups and openings take one of them too), yet few enough that a clip
+    // opened while the tree is read waits behind a handful of listings, not dozens.
+    static constexpr int ListingsInFlight = 16;
 
 signals:
     // The folders inside the folder numbered `parent` (0: the library itself), in the

@@ -60,6 +60,7 @@ private slots:
     void sameTreeAsOneAfterTheOther_data();
     void sameTreeAsOneAfterTheOther();
     void rowOnShowOpensWhileLevelsBelowAreRead();
+    void levelListedManyAtOnce();
 
 private:
     QTreeWidget *tree(TFormMain &window) const { return window.findChild<QTreeWidget *>(QStringLiteral("TreeView1")); }
@@ -181,6 +182,42 @@ void tst_LibraryReading::rowOnShowOpensWhileLevelsBelowAreRead()
     QVERIFY(ShownWindow::settled(window.get()));
     QCOMPARE(window->state().VideoPath, QDir::toNativeSeparators(app.path() + QStringLiteral("/save/near/")));
     window.reset();
+}
+
+// A level of many folders is listed ListingsInFlight at a time, no more and no fewer: more
+// than sshfs serves at once (10 calls), so that none of its workers waits for the next
+// listing while folders are still to be listed.
+void tst_LibraryReading::levelListedManyAtOnce()
+{
+    constexpr int SshfsWorkers = 10;
+    constexpr int Clips = 60;
+    QTemporaryDir served;
+    QVERIFY(served.isValid() && makeFolders(served.filePath(QStringLiteral("save")), clips(Clips)));
+    SlowMount mount(served.path());
+    QVERIFY2(mount.isMounted(), qPrintable(mount.error()));
+    const StuckTestRescue rescue(mount);
+
+    TFormMain window(mount.mountPoint());
+    QSignalSpy read(window.library(), &LibraryLoader::treeRead);
+    // The server stops answering once the top level is in, before the folders below are asked for.
+    bool stopped = false;
+    connect(window.library(), &LibraryLoader::foldersRead, &window, [&](quint64 parent) {
+        if (parent == 0)
+            stopped = mount.stop();
+    });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(stopped);
+    // Each listing waits in its first call on the server: one call per listing on its way.
+    QTRY_COMPARE(mount.heldCalls(), LibraryLoader::ListingsInFlight);
+    QVERIFY(guiThreadTicks());
+    QCOMPARE(mount.heldCalls(), LibraryLoader::ListingsInFlight);
+    QVERIFY(LibraryLoader::ListingsInFlight > SshfsWorkers);
+
+    QVERIFY(mount.release());
+    QTRY_COMPARE(read.size(), 1);
+    QCOMPARE(itemCount(*tree(window)), Clips);
+    QCOMPARE(read.first().first().toInt(), Clips);
 }
 
 QTEST_MAIN(tst_LibraryReading)
