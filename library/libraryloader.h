@@ -44,11 +44,10 @@ public:
     // Whether every read and find asked for has been answered.
     bool idle() const;
 
-    // Listings on their way at once: a few more than a file server serves side by side, so
-    // that none of its workers waits for the next (sshfs serves 10 calls at a time, and a
-    // listing's lookups and openings take one of them too), yet few enough that a clip
-    // opened while the tree is read waits behind a handful of listings, not dozens.
-    static constexpr int ListingsInFlight = 16;
+    // Listings on their way at once: about what a file server serves side by side, and
+    // fewer than sshfs's 10 workers, so that a clip opened while the tree is read finds one
+    // free there (with 12 or 16 at once its first frame came only with the last folders).
+    static constexpr int ListingsInFlight = 8;
 
 signals:
     // The folders inside the folder numbered `parent` (0: the library itself), in the

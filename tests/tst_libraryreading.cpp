@@ -184,12 +184,10 @@ void tst_LibraryReading::rowOnShowOpensWhileLevelsBelowAreRead()
     window.reset();
 }
 
-// A level of many folders is listed ListingsInFlight at a time, no more and no fewer: more
-// than sshfs serves at once (10 calls), so that none of its workers waits for the next
-// listing while folders are still to be listed.
+// A level of many folders is listed ListingsInFlight at a time, no more and no fewer, and
+// the level is read in full once the server answers again.
 void tst_LibraryReading::levelListedManyAtOnce()
 {
-    constexpr int SshfsWorkers = 10;
     constexpr int Clips = 60;
     QTemporaryDir served;
     QVERIFY(served.isValid() && makeFolders(served.filePath(QStringLiteral("save")), clips(Clips)));
@@ -212,7 +210,6 @@ void tst_LibraryReading::levelListedManyAtOnce()
     QTRY_COMPARE(mount.heldCalls(), LibraryLoader::ListingsInFlight);
     QVERIFY(guiThreadTicks());
     QCOMPARE(mount.heldCalls(), LibraryLoader::ListingsInFlight);
-    QVERIFY(LibraryLoader::ListingsInFlight > SshfsWorkers);
 
     QVERIFY(mount.release());
     QTRY_COMPARE(read.size(), 1);
