@@ -1,19 +1,21 @@
 // Meets the program as a user whose library lies on a team's file server: the main window
 // in a real X window (its own Xvfb, the xcb platform, no accessibility bus) on a library of
 // 400 clip folders, once on the local disk and once each on tavrel-slowfs, a FUSE file
-// server, at 0, 2, 10 and 25 ms per operation, each in a process of its own, one after the
-// other in one run. Prints per file system the time from the start of the process to the
-// window on screen and to the tree filled; the longest time the window did not answer
-// while the tree was read, during 20 quick steps of keypad 6 and during a play of 500
-// frames; the play's time; and each beside the local disk's.
+// server, at 0, 2, 10 and 25 ms per operation; then on a library of 10,000 clips in years
+// of campaigns of runs, on the local disk and at 10 ms per operation; each in a process of
+// its own, one after the other in one run. Prints per library and file system the time
+// from the start of the process to the window on screen and to the tree filled; the longest
+// time the window did not answer while the tree was read, during 20 quick steps of keypad
+// 6 and during a play of 500 frames; the play's time; and each beside the local disk's.
 //
 //   tavrel_fileserverbench [--quick] [--keep <folder>]
 //
-// --quick: 40 clips of 100 frames, a play of 100; --keep writes the library into <folder>
-// and leaves it.
+// --quick: 40 and 1,000 clips of 100 frames, a play of 100; --keep writes the libraries
+// into <folder> and leaves them, or takes those an earlier run left there.
 
 #include "benchsetup.h"
 #include "childresults.h"
+#include "cliplibrary.h"
 #include "fileservermeasure.h"
 #include "framekinds.h"
 #include "player.h"
@@ -21,14 +23,12 @@
 #include "slowmount.h"
 #include "xvfbdisplay.h"
 
-#include <QDir>
-#include <QFile>
+#include <QHash>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -54,8 +54,9 @@ struct Settings
 {
     bool quick = false;
     QString keep;
-    int clips() const { return quick ? 40 : 400; }
     int frames() const { return quick ? 100 : 500; }
+    ClipLibrary library() const { return {quick ? 40 : 400, frames()}; }
+    ClipLibrary largeLibrary() const { return {quick ? 1000 : 10000, frames()}; }
 };
 
 std::optional<Settings> parse(const QStringList &arguments)
@@ -72,50 +73,19 @@ std::optional<Settings> parse(const QStringList &arguments)
     return settings;
 }
 
-// A file system the window runs on: the local disk, or the FUSE server at a delay.
+// A file system the window runs on, with the library it reads: the local disk, or the
+// FUSE server at a delay.
 struct FileSystem
 {
     QString name;
     std::optional<int> delayMs;
+    ClipLibrary library;
 };
 
-std::filesystem::path pathOf(const QString &path)
+QHash<QString, double> measure(const QString &appPath, const ClipLibrary &library)
 {
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
-
-// <root>/library/save/clip NNN/picture0.jpg ...: hard links to the distinct frames of a
-// 768x576 camera, so that 200,000 names take the room of 50 files; and an empty "temp".
-std::optional<QString> writeLibrary(const QString &root, const Settings &settings)
-{
-    const FrameKind &kind = playKinds().front();
-    if (!writeFrameSequences(root, {kind}, Distinct, Distinct))
-        return std::nullopt;
-    const QString library = root + QStringLiteral("/library");
-    if (!QDir().mkpath(library + QStringLiteral("/temp")))
-        return std::nullopt;
-    for (int clip = 0; clip < settings.clips(); ++clip) {
-        const QString folder = library + QStringLiteral("/save/clip %1").arg(clip, 3, 10, QLatin1Char('0'));
-        if (!QDir().mkpath(folder))
-            return std::nullopt;
-        for (int number = 0; number < settings.frames(); ++number) {
-            const QString name = QStringLiteral("/picture%1.jpg").arg(number);
-            std::error_code error;
-            if (std::filesystem::exists(pathOf(folder + name), error))
-                continue;
-            std::filesystem::create_hard_link(pathOf(framesFolder(root, kind) + QStringLiteral("/picture%1.jpg").arg(number % Distinct)),
-                                              pathOf(folder + name), error);
-            if (error)
-                return std::nullopt;
-        }
-    }
-    return library;
-}
-
-QHash<QString, double> measure(const QString &appPath, const Settings &settings)
-{
-    return runChild({QStringLiteral("--child"), appPath, QString::number(nowMs(), 'f', 3), QString::number(settings.clips()),
-                     QString::number(Steps), QString::number(settings.frames())});
+    return runChild({QStringLiteral("--child"), appPath, QString::number(nowMs(), 'f', 3), QString::number(library.folders()),
+                     QString::number(library.clipDepth()), QString::number(Steps), QString::number(library.frames)});
 }
 
 struct Column
@@ -127,7 +97,8 @@ struct Column
 // The figures in the order of the table's columns.
 const std::vector<Column> &columns()
 {
-    static const std::vector<Column> all{{"exposed_s", "%7.2f"},      {"first_rows_s", "%7.2f"},   {"tree_s", "%7.2f"},
+    static const std::vector<Column> all{{"exposed_s", "%7.2f"},      {"first_rows_s", "%7.2f"},  {"tree_s", "%7.2f"},
+                                         {"open_while_reading_s", "%7.2f"},
                                          {"tree_stall_ms", "%7.0f"},  {"steps_stall_ms", "%7.0f"}, {"play_stall_ms", "%7.0f"},
                                          {"steps_behind_s", "%7.2f"}, {"play_s", "%8.2f"},         {"play_frames", "%6.0f"},
                                          {"late_ticks", "%5.0f"},     {"play_ready_pct", "%5.1f%%"}};
@@ -137,24 +108,30 @@ const std::vector<Column> &columns()
 // Where the table's groups of columns begin, and how wide each column is.
 bool groupStarts(size_t column)
 {
-    return column == 3 || column == 6 || column == 7;
+    return column == 3 || column == 4 || column == 7 || column == 8;
 }
 
 int widthOf(size_t column)
 {
-    return column == 7 ? 8 : column >= 8 ? 6 : 7;
+    return column == 8 ? 8 : column >= 9 ? 6 : 7;
 }
 
 void printHeader()
 {
-    std::printf("%-16s | %-23s | %-23s | %-7s | %-29s\n", "", "from start, s", "longest stall, ms", "steps", "play");
-    std::printf("%-16s | %7s %7s %7s | %7s %7s %7s | %7s | %8s %6s %6s %6s\n", "file system", "window", "rows", "tree", "tree", "steps",
-                "play", "behind", "s", "frames", "late", "ready");
+    std::printf("%6s %-16s | %-23s | %-7s | %-23s | %-7s | %-29s\n", "", "", "from start, s", "clip, s", "longest stall, ms", "steps",
+                "play");
+    std::printf("%6s %-16s | %7s %7s %7s | %7s | %7s %7s %7s | %7s | %8s %6s %6s %6s\n", "clips", "file system", "window", "rows",
+                "tree", "opened", "tree", "steps", "play", "behind", "s", "frames", "late", "ready");
 }
 
-void printRow(const QString &name, const QHash<QString, double> &results)
+void printName(const FileSystem &fileSystem)
 {
-    std::printf("%-16s |", qPrintable(name));
+    std::printf("%6d %-16s |", fileSystem.library.clips, qPrintable(fileSystem.name));
+}
+
+void printRow(const FileSystem &fileSystem, const QHash<QString, double> &results)
+{
+    printName(fileSystem);
     for (size_t c = 0; c < columns().size(); ++c) {
         if (groupStarts(c))
             std::printf(" |");
@@ -165,9 +142,9 @@ void printRow(const QString &name, const QHash<QString, double> &results)
     std::fflush(stdout);
 }
 
-void printRatios(const QString &name, const QHash<QString, double> &results, const QHash<QString, double> &local)
+void printRatios(const FileSystem &fileSystem, const QHash<QString, double> &results, const QHash<QString, double> &local)
 {
-    std::printf("%-16s |", qPrintable(name));
+    printName(fileSystem);
     for (size_t c = 0; c < columns().size(); ++c) {
         if (groupStarts(c))
             std::printf(" |");
@@ -196,19 +173,31 @@ int runBenchmark(const QStringList &arguments)
     }
     std::printf("tavrel_fileserverbench %s\n", qPrintable(arguments.mid(1).join(QLatin1Char(' '))));
     std::printf("%s\n", qPrintable(machineLine()));
+    const ClipLibrary library = settings->library();
+    const ClipLibrary large = settings->largeLibrary();
     std::printf("TFormMain in a real X window (Xvfb, xcb, no accessibility bus) on a library of %d clip folders of %d frames\n"
-                "(hard links to %d distinct 768x576 frames, JPEG quality 90), on the local disk and on tavrel-slowfs (FUSE)\n"
-                "at a delay per operation; one process per file system\n\n",
-                settings->clips(), settings->frames(), Distinct);
+                "and on one of %d in years of campaigns of runs (%d folders), hard links to %d distinct 768x576 frames\n"
+                "(JPEG quality 90), on the local disk and on tavrel-slowfs (FUSE) at a delay per operation; one process\n"
+                "per file system\n\n",
+                library.clips, library.frames, large.clips, large.folders(), Distinct);
     std::fflush(stdout);
 
     const double writeStart = nowMs();
-    const std::optional<QString> library = writeLibrary(root.path(), *settings);
-    if (!library) {
-        std::fprintf(stderr, "could not write the library into %s\n", qPrintable(root.path()));
+    const FrameKind &kind = playKinds().front();
+    if (!writeFrameSequences(root.path(), {kind}, Distinct, Distinct)) {
+        std::fprintf(stderr, "could not write the frames into %s\n", qPrintable(root.path()));
         return 1;
     }
-    std::fprintf(stderr, "library written in %.1f s into %s\n", (nowMs() - writeStart) / 1000.0, qPrintable(*library));
+    QHash<int, QString> folders;
+    for (const ClipLibrary &written : {library, large}) {
+        const std::optional<QString> folder = writeClipLibrary(root.path(), written, framesFolder(root.path(), kind), Distinct);
+        if (!folder) {
+            std::fprintf(stderr, "could not write the library of %d clips into %s\n", written.clips, qPrintable(root.path()));
+            return 1;
+        }
+        folders.insert(written.clips, *folder);
+    }
+    std::fprintf(stderr, "libraries written in %.1f s into %s\n", (nowMs() - writeStart) / 1000.0, qPrintable(root.path()));
 
     XvfbDisplay server;
     if (const std::optional<QString> error = server.start()) {
@@ -218,47 +207,61 @@ int runBenchmark(const QStringList &arguments)
     server.passToChildren();
 
     const std::vector<FileSystem> fileSystems{
-        {QStringLiteral("local disk"), std::nullopt},
-        {QStringLiteral("FUSE, 0 ms/op"), 0},
-        {QStringLiteral("FUSE, 2 ms/op"), 2},
-        {QStringLiteral("FUSE, 10 ms/op"), TargetDelayMs},
-        {QStringLiteral("FUSE, 25 ms/op"), FarDelayMs},
+        {QStringLiteral("local disk"), std::nullopt, library},
+        {QStringLiteral("FUSE, 0 ms/op"), 0, library},
+        {QStringLiteral("FUSE, 2 ms/op"), 2, library},
+        {QStringLiteral("FUSE, 10 ms/op"), TargetDelayMs, library},
+        {QStringLiteral("FUSE, 25 ms/op"), FarDelayMs, library},
+        {QStringLiteral("local disk"), std::nullopt, large},
+        {QStringLiteral("FUSE, 10 ms/op"), TargetDelayMs, large},
     };
     std::vector<QHash<QString, double>> results;
     for (const FileSystem &fileSystem : fileSystems) {
-        std::fprintf(stderr, "measuring on %s\n", qPrintable(fileSystem.name));
+        std::fprintf(stderr, "measuring %d clips on %s\n", fileSystem.library.clips, qPrintable(fileSystem.name));
+        const QString &folder = folders.value(fileSystem.library.clips);
         if (!fileSystem.delayMs) {
-            results.push_back(measure(*library, *settings));
+            results.push_back(measure(folder, fileSystem.library));
             continue;
         }
         // Mounted for this measurement only; the mount goes with it, also when the
         // measurement fails, and the server unmounts by itself should this process die.
-        const SlowMount mount(*library, *fileSystem.delayMs);
+        const SlowMount mount(folder, *fileSystem.delayMs);
         if (!mount.isMounted()) {
             std::fprintf(stderr, "%s\n", qPrintable(mount.error()));
             results.emplace_back();
             continue;
         }
-        results.push_back(measure(mount.mountPoint(), *settings));
+        results.push_back(measure(mount.mountPoint(), fileSystem.library));
     }
+    // The local disk's figures for the library a row was measured on.
+    const auto localFor = [&](const ClipLibrary &measured) -> const QHash<QString, double> & {
+        for (size_t f = 0; f < fileSystems.size(); ++f) {
+            if (!fileSystems[f].delayMs && fileSystems[f].library.clips == measured.clips)
+                return results[f];
+        }
+        return results.front();
+    };
 
     printHeader();
     for (size_t f = 0; f < fileSystems.size(); ++f)
-        printRow(fileSystems[f].name, results[f]);
+        printRow(fileSystems[f], results[f]);
     std::printf("\nthe GUI thread's processor time within each longest stall, ms (a stall the thread did not\n"
                 "spend on a core was a wait, or other programs had the cores):\n");
-    std::printf("%-16s | %7s %7s %7s\n", "", "tree", "steps", "play");
+    std::printf("%6s %-16s | %7s %7s %7s\n", "", "", "tree", "steps", "play");
     for (size_t f = 0; f < fileSystems.size(); ++f) {
-        std::printf("%-16s |", qPrintable(fileSystems[f].name));
+        printName(fileSystems[f]);
         for (const char *key : {"tree_stall_cpu_ms", "steps_stall_cpu_ms", "play_stall_cpu_ms"})
             std::printf(" %7.1f", results[f].value(QLatin1String(key)));
         std::printf("\n");
     }
-    std::printf("\nthe first table as a multiple of the local disk's:\n");
-    for (size_t f = 1; f < fileSystems.size(); ++f)
-        printRatios(fileSystems[f].name, results[f], results.front());
+    std::printf("\nthe first table as a multiple of the local disk's with the same library:\n");
+    for (size_t f = 0; f < fileSystems.size(); ++f) {
+        if (fileSystems[f].delayMs)
+            printRatios(fileSystems[f], results[f], localFor(fileSystems[f].library));
+    }
     std::printf("from start: from the start of the process to the window exposed on the X server, to the first rows of\n"
-                "the tree on show and to the whole library read;\n"
+                "the tree on show and to the whole library read; clip, opened: from the click on the first clip, as soon as\n"
+                "its row was on show, to its first frame on show, while the tree was read;\n"
                 "longest stall: the longest gap between the ticks of a 1 ms timer on the GUI thread while the tree was\n"
                 "read, during %d presses of keypad 6 one every 30 ms, and during the play; behind: from the last press to\n"
                 "the last step's picture on show; play: from the press of play to the last frame on show (%d frames:\n"
@@ -266,10 +269,19 @@ int runBenchmark(const QStringList &arguments)
                 "ticks that found their frame prepared ahead\n\n",
                 Steps, settings->frames(), (settings->frames() - 1) * std::chrono::duration<double>(PlayInterval).count());
 
+    std::printf("folders of the tree read per second:\n");
+    for (size_t f = 0; f < fileSystems.size(); ++f) {
+        const double tree = results[f].value(QStringLiteral("tree_s"));
+        printName(fileSystems[f]);
+        std::printf(" %d folders in %.2f s: %.0f a second\n", fileSystems[f].library.folders(), tree,
+                    tree > 0 ? fileSystems[f].library.folders() / tree : 0.0);
+    }
+    std::printf("\n");
+
     std::printf("targets:\n");
     const auto at = [&](int delayMs) -> const QHash<QString, double> & {
         for (size_t f = 0; f < fileSystems.size(); ++f) {
-            if (fileSystems[f].delayMs == delayMs)
+            if (fileSystems[f].delayMs == delayMs && fileSystems[f].library.clips == library.clips)
                 return results[f];
         }
         return results.front();
@@ -279,7 +291,7 @@ int runBenchmark(const QStringList &arguments)
     const double firstRows = target.value(QStringLiteral("first_rows_s")) - exposed;
     const double wholeLibrary = target.value(QStringLiteral("tree_s"));
     std::printf("window on screen within %.1f s at %d ms/op with %d clips: %.2f s: %s\n", WindowOnScreenSeconds, TargetDelayMs,
-                settings->clips(), exposed, exposed > 0 && exposed <= WindowOnScreenSeconds ? "met" : "MISSED");
+                library.clips, exposed, exposed > 0 && exposed <= WindowOnScreenSeconds ? "met" : "MISSED");
     std::printf("first rows within %.1f s of the window at %d ms/op: %.2f s: %s\n", FirstRowsAfterWindowSeconds, TargetDelayMs,
                 firstRows, exposed > 0 && firstRows <= FirstRowsAfterWindowSeconds ? "met" : "MISSED");
     std::printf("whole library within %.0f s at %d ms/op: %.2f s: %s\n", WholeLibrarySeconds, TargetDelayMs, wholeLibrary,
@@ -295,8 +307,9 @@ int runBenchmark(const QStringList &arguments)
         double longest = 0;
         for (const char *key : {"tree_stall_ms", "steps_stall_ms", "play_stall_ms"})
             longest = std::max(longest, results[f].value(QLatin1String(key)));
-        std::printf("%-16s window answers within %.0f ms throughout: longest stall %.0f ms: %s\n", qPrintable(fileSystems[f].name),
-                    AnswersWithinMs, longest, !results[f].isEmpty() && longest <= AnswersWithinMs ? "met" : "MISSED");
+        printName(fileSystems[f]);
+        std::printf(" window answers within %.0f ms throughout: longest stall %.0f ms: %s\n", AnswersWithinMs, longest,
+                    !results[f].isEmpty() && longest <= AnswersWithinMs ? "met" : "MISSED");
     }
     const double ideal = (settings->frames() - 1) * std::chrono::duration<double>(PlayInterval).count();
     const double local = results.front().value(QStringLiteral("play_s"));
@@ -306,12 +319,13 @@ int runBenchmark(const QStringList &arguments)
     return 0;
 }
 
-// --child <folder> <started ms> <clips> <steps> <play frames>
+// --child <folder> <started ms> <folders> <clip depth> <steps> <play frames>
 int measure(const QStringList &arguments)
 {
-    if (arguments.size() != 5)
+    if (arguments.size() != 6)
         return 2;
-    measureFileServer(arguments[0], arguments[1].toDouble(), arguments[2].toInt(), arguments[3].toInt(), arguments[4].toInt());
+    measureFileServer(arguments[0], arguments[1].toDouble(), arguments[2].toInt(), arguments[3].toInt(), arguments[4].toInt(),
+                      arguments[5].toInt());
     return 0;
 }
 

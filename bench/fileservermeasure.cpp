@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QWindow>
 
 #include <cstdio>
@@ -69,6 +70,25 @@ void runUntil(Done done, const char *what)
         fail(what);
 }
 
+// Every row of the tree, at every level.
+int rowCount(QTreeWidget &tree)
+{
+    int rows = 0;
+    for (QTreeWidgetItemIterator row(&tree); *row; ++row)
+        ++rows;
+    return rows;
+}
+
+// The first row at `depth` (1: the top level), following the first row of each level; none
+// while that level is still to come.
+QTreeWidgetItem *firstRowAt(QTreeWidget &tree, int depth)
+{
+    QTreeWidgetItem *item = tree.topLevelItem(0);
+    for (int level = 1; item && level < depth; ++level)
+        item = item->child(0);
+    return item;
+}
+
 double seconds(double fromMs, double toMs)
 {
     return (toMs - fromMs) / 1000.0;
@@ -76,7 +96,7 @@ double seconds(double fromMs, double toMs)
 
 }
 
-void measureFileServer(const QString &appPath, double startedMs, int clips, int steps, int playFrames)
+void measureFileServer(const QString &appPath, double startedMs, int folders, int clipDepth, int steps, int playFrames)
 {
     TFormMain window(appPath);
     PlayerInsight insight(*window.player());
@@ -103,17 +123,26 @@ void measureFileServer(const QString &appPath, double startedMs, int clips, int 
     stalls.start();
     runUntil([&] { return expose.exposedMs != 0; }, "the window was never exposed");
     reportResult(QStringLiteral("exposed_s"), seconds(startedMs, expose.exposedMs));
+    // The first clip opened as soon as its row is on show, while the rest of the tree is
+    // read: a user who knows where to look need not wait for the whole library.
+    runUntil([&] { return firstRowAt(*tree, clipDepth) != nullptr; }, "the first clip's row never came");
+    tree->setCurrentItem(firstRowAt(*tree, clipDepth));
+    const double clicked = nowMs();
+    window.TreeView1Click();
+    runUntil([&] { return window.state().RecordCount > 0 && insight.answered(); }, "the first clip did not open while the tree was read");
+    reportResult(QStringLiteral("open_while_reading_s"), seconds(clicked, nowMs()));
+    reportResult(QStringLiteral("opened_before_tree"), treeFilled == 0 ? 1 : 0);
     runUntil([&] { return treeFilled != 0; }, "the tree was never read");
     stalls.stop();
     reportResult(QStringLiteral("first_rows_s"), seconds(startedMs, firstRows));
     reportResult(QStringLiteral("tree_s"), seconds(startedMs, treeFilled));
     reportResult(QStringLiteral("tree_stall_ms"), stalls.longestMs());
     reportResult(QStringLiteral("tree_stall_cpu_ms"), stalls.longestOnCoreMs());
-    reportResult(QStringLiteral("tree_clips"), tree->topLevelItemCount());
-    if (tree->topLevelItemCount() != clips)
-        fail("the tree does not hold every clip");
+    reportResult(QStringLiteral("tree_folders"), rowCount(*tree));
+    if (rowCount(*tree) != folders)
+        fail("the tree does not hold every folder");
 
-    tree->setCurrentItem(tree->topLevelItem(0));
+    tree->setCurrentItem(firstRowAt(*tree, clipDepth));
     window.TreeView1Click();
     runUntil([&] { return window.state().RecordCount > 0 && insight.answered(); }, "the first clip did not open");
 

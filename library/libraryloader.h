@@ -44,7 +44,9 @@ public:
     // Whether every read and find asked for has been answered.
     bool idle() const;
 
-    // Listings on their way at once: about what a file server serves side by side.
+    // Listings on their way at once: about what a file server serves side by side, and
+    // fewer than sshfs's 10 workers, so that a clip opened while the tree is read finds one
+    // free there (with 12 or 16 at once its first frame came only with the last folders).
     static constexpr int ListingsInFlight = 8;
 
 signals:

@@ -62,8 +62,8 @@ private slots:
     void sameTreeAsOneAfterTheOther_data();
     void sameTreeAsOneAfterTheOther();
     void rowOnShowOpensWhileLevelsBelowAreRead();
-    void foldersListedSideBySide();
     void busyPointerUntilTheLastLevel();
+    void levelListedManyAtOnce();
 
 private:
     QTreeWidget *tree(TFormMain &window) const { return window.findChild<QTreeWidget *>(QStringLiteral("TreeView1")); }
@@ -229,36 +229,6 @@ void tst_LibraryReading::rowOnShowOpensWhileLevelsBelowAreRead()
     window.reset();
 }
 
-// The folders of a level are listed side by side, as many at once as a file server serves
-// side by side, not one after the other: with the server stopped as the top level comes in,
-// that many listings wait on it at once.
-void tst_LibraryReading::foldersListedSideBySide()
-{
-    QTemporaryDir served;
-    QVERIFY(served.isValid());
-    QStringList folders = clips(LibraryLoader::ListingsInFlight + 4);
-    for (const QString &clip : clips(LibraryLoader::ListingsInFlight + 4))
-        folders.append(clip + QStringLiteral("/part"));
-    QVERIFY(makeFolders(served.path(), folders));
-    SlowMount mount(served.path());
-    QVERIFY2(mount.isMounted(), qPrintable(mount.error()));
-    const StuckTestRescue rescue(mount);
-
-    LibraryLoader loader;
-    QSignalSpy read(&loader, &LibraryLoader::treeRead);
-    bool stopped = false;
-    connect(&loader, &LibraryLoader::foldersRead, &loader, [&](quint64 parent) {
-        if (parent == 0)
-            stopped = mount.stop();
-    });
-    loader.readTree(mount.mountPoint());
-    QTRY_VERIFY(stopped);
-    QTRY_COMPARE(mount.heldCalls(), LibraryLoader::ListingsInFlight);
-    QVERIFY(mount.release());
-    QTRY_COMPARE(read.size(), 1);
-    QCOMPARE(read.first().first().toInt(), folders.size());
-}
-
 // On a server that answers each call late, the pointer over the tree is busy from the
 // window's start, with every level that comes in, until the last is in; then it is the
 // arrow, and the window's record says how many folders were read.
@@ -290,6 +260,39 @@ void tst_LibraryReading::busyPointerUntilTheLastLevel()
     QCOMPARE(itemCount(*tree(window)), 9);
     QVERIFY(ShownWindow::settled(&window));
     QCOMPARE(treePointer(window), Qt::ArrowCursor);
+}
+
+// A level of many folders is listed ListingsInFlight at a time, no more and no fewer, and
+// the level is read in full once the server answers again.
+void tst_LibraryReading::levelListedManyAtOnce()
+{
+    constexpr int Clips = 60;
+    QTemporaryDir served;
+    QVERIFY(served.isValid() && makeFolders(served.filePath(QStringLiteral("save")), clips(Clips)));
+    SlowMount mount(served.path());
+    QVERIFY2(mount.isMounted(), qPrintable(mount.error()));
+    const StuckTestRescue rescue(mount);
+
+    TFormMain window(mount.mountPoint());
+    QSignalSpy read(window.library(), &LibraryLoader::treeRead);
+    // The server stops answering once the top level is in, before the folders below are asked for.
+    bool stopped = false;
+    connect(window.library(), &LibraryLoader::foldersRead, &window, [&](quint64 parent) {
+        if (parent == 0)
+            stopped = mount.stop();
+    });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(stopped);
+    // Each listing waits in its first call on the server: one call per listing on its way.
+    QTRY_COMPARE(mount.heldCalls(), LibraryLoader::ListingsInFlight);
+    QVERIFY(guiThreadTicks());
+    QCOMPARE(mount.heldCalls(), LibraryLoader::ListingsInFlight);
+
+    QVERIFY(mount.release());
+    QTRY_COMPARE(read.size(), 1);
+    QCOMPARE(itemCount(*tree(window)), Clips);
+    QCOMPARE(read.first().first().toInt(), Clips);
 }
 
 QTEST_MAIN(tst_LibraryReading)
