@@ -1,8 +1,10 @@
 #include "mainform.h"
 
 #include "closeconfirmation.h"
+#include "counterlabel.h"
 #include "folderchoice.h"
 #include "folderpaths.h"
+#include "framesurface.h"
 #include "frameview.h"
 #include "keypreview.h"
 #include "libraryloader.h"
@@ -33,7 +35,8 @@
 
 TFormMain::TFormMain(const QString &appPath, QWidget *parent)
     : QMainWindow(parent)
-    , m_player(new Player(this))
+    , m_pictures(FrameSurface::sharedPictures())
+    , m_player(new Player(this, FrameSurface::memoryOf(m_pictures)))
     , m_library(new LibraryLoader(this))
     , m_preselectPatience(new QTimer(this))
 {
@@ -156,10 +159,7 @@ void TFormMain::enableControls()
 void TFormMain::setPlayText(const QString &text)
 {
     qCInfo(lcWindow).noquote() << text;
-    LPlay->setText(text);
-    // Most new numbers are as wide as the ones before: then nothing moves or resizes.
-    if (LPlay->size() != LPlay->sizeHint())
-        LPlay->adjustSize();
+    LPlay->showText(text);
 }
 
 void TFormMain::bLeftClick()

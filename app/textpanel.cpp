@@ -7,10 +7,12 @@ TextPanel::TextPanel(const QString &labelName, const QString &text, QWidget *par
     , m_label(new QLabel(text, this))
 {
     m_label->setObjectName(labelName);
+    m_label->setTextFormat(Qt::PlainText);
 }
 
 void TextPanel::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_label->setGeometry(rect());
+    // Of a fixed size, a new text is only painted: nothing is laid out again.
+    m_label->setFixedSize(size());
 }

@@ -12,13 +12,13 @@ namespace {
 constexpr size_t SparePictures = 2 + DecodeAhead::ReadsInFlight;
 }
 
-DecodeAhead::DecodeAhead(int workers, bool ahead)
+DecodeAhead::DecodeAhead(int workers, bool ahead, PictureMemory memory)
     : m_workers(std::max(workers, 1))
     , m_baseThreads(ahead ? std::max(m_workers, ReadsInFlight) : m_workers)
     , m_ahead(ahead)
 {
     for (int decoder = 0; decoder < m_workers; ++decoder)
-        m_shared->decoders.push_back(std::make_unique<FramePreparer>());
+        m_shared->decoders.push_back(std::make_unique<FramePreparer>(DecodeLimits{}, memory));
     startWorkers(m_baseThreads);
     if (FolderThreads > 0)
         m_threads.start(FolderThreads, [shared = m_shared] { shared->folders.work(); });

@@ -2,6 +2,7 @@
 
 #include "folderhold.h"
 #include "framepreparer.h"
+#include "picturememory.h"
 #include "workerthreads.h"
 
 #include <QImage>
@@ -38,8 +39,9 @@ public:
     using Delivery = std::function<void(PreparedFrame frame, bool servedAhead)>;
 
     // `workers` decoders, at least one; with `ahead` false nothing is prepared ahead and
-    // every frame is prepared when it is fetched, on as many threads as decoders.
-    explicit DecodeAhead(int workers, bool ahead = true);
+    // every frame is prepared when it is fetched, on as many threads as decoders. Frames
+    // are prepared into pictures from `memory`.
+    explicit DecodeAhead(int workers, bool ahead = true, PictureMemory memory = {});
     // Does not wait for a worker that is stuck in the file system; what it delivers
     // afterwards is dropped.
     ~DecodeAhead();

@@ -16,7 +16,7 @@ void PlayerInsight::setDecodeAhead(bool on)
 {
     if (on == decodesAhead())
         return;
-    m_player.m_ahead = std::make_unique<DecodeAhead>(on ? Player::workersForThisMachine() : 1, on);
+    m_player.m_ahead = std::make_unique<DecodeAhead>(on ? Player::workersForThisMachine() : 1, on, m_player.m_memory);
     m_player.prepareAhead();
 }
 
