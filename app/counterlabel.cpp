@@ -17,7 +17,7 @@ void CounterLabel::showText(const QString &text)
 {
     // Of a fixed size, a new text neither asks for a layout nor moves anything.
     setText(text);
-    setFixedSize(sizeHint());
+    setFixedWidth(sizeHint().width());
 }
 
 QString CounterLabel::sizeKey(const QString &text) const
@@ -56,9 +56,10 @@ QSize CounterLabel::sizeHint() const
 
 void CounterLabel::changeEvent(QEvent *event)
 {
+    QLabel::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         m_sizes.clear();
         m_digitsOfOneWidth = -1;
+        setFixedWidth(sizeHint().width());
     }
-    QLabel::changeEvent(event);
 }

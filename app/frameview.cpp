@@ -26,8 +26,6 @@ public:
         setAttribute(Qt::WA_NativeWindow);
         setAttribute(Qt::WA_PaintOnScreen);
         setAttribute(Qt::WA_OpaquePaintEvent);
-        // A click on the display leaves the keyboard where it is, as on any other display.
-        setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     }
 
     QPaintEngine *paintEngine() const override { return nullptr; }

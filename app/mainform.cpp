@@ -88,7 +88,7 @@ void TFormMain::connectControls()
 
 void TFormMain::connectPlayer()
 {
-    connect(m_player, &Player::showTextChanged, ShowPanel, &QLabel::setText);
+    connect(m_player, &Player::showTextChanged, ShowPanel, &CounterLabel::showText);
     connect(m_player, &Player::showTextChanged, this, [](const QString &text) { qCInfo(lcWindow).noquote() << text; });
     connect(m_player, &Player::playTextChanged, this, &TFormMain::setPlayText);
     connect(m_player, &Player::recordTextChanged, RecordPanel, &QLabel::setText);

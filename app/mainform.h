@@ -110,7 +110,7 @@ private:
 
     QStatusBar *StatusBar = nullptr;
     QLabel *RecordPanel = nullptr;
-    QLabel *ShowPanel = nullptr;
+    CounterLabel *ShowPanel = nullptr;
     QLabel *WaitPanel = nullptr;
     QFrame *Panel2 = nullptr;
     FrameView *Image1 = nullptr;

@@ -113,6 +113,7 @@ void TFormMain::buildControls()
     LPlay->setFont(pixelFont(playLabelFamily(), 27, true));
     LPlay->move(368, 552);
     LPlay->showText(QStringLiteral("Play: 0"));
+    LPlay->setFixedHeight(LPlay->sizeHint().height());
 
     GroupBox1 = groupBox(Panel2, "GroupBox1", QStringLiteral(" 1. select Video  "), QRect(16, 8, 337, 425));
     TreeView1 = place(new QTreeWidget(GroupBox1), "TreeView1", QRect(8, 24, 321, 393));

@@ -1,5 +1,6 @@
 #include "keyrecorder.h"
 #include "mainform.h"
+#include "sessiontools.h"
 #include "shownwindow.h"
 
 #include <QDir>
@@ -61,16 +62,10 @@ bool isProbe(const RecordedKey &key)
 
 bool runTool(const QStringList &arguments, QString *output = nullptr)
 {
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
-    if (!tool.waitForFinished(10000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
-        tool.kill();
-        tool.waitForFinished();
-        return false;
-    }
-    if (output)
-        *output = QString::fromUtf8(tool.readAllStandardOutput());
-    return true;
+    const std::optional<QByteArray> written = runSessionTool(QStringLiteral("xdotool"), arguments);
+    if (written && output)
+        *output = QString::fromUtf8(*written);
+    return written.has_value();
 }
 
 // The program itself in a process of its own, with what the display server knows of its windows.
@@ -192,9 +187,7 @@ private:
 
 void tst_RealKeys::initTestCase()
 {
-    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
-    QVERIFY2(platform == "xcb" || platform == "wayland", "Run through the session script");
-    QCOMPARE(QGuiApplication::platformName(), platform);
+    QVERIFY2(onSessionServer(), "Run through the session script");
     QVERIFY2(runTool({QStringLiteral("version")}), "xdotool is missing");
 
     for (const char *folder : {"save/a", "save/b", "save/c"})

@@ -1,0 +1,206 @@
+#include "frameview.h"
+#include "jpegwriter.h"
+#include "mainform.h"
+#include "sessiontools.h"
+#include "shownwindow.h"
+
+#include <QDir>
+#include <QtEndian>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <optional>
+
+// The frames as the display server shows them, xcb or Wayland, read back from the screen
+// of the X server under it (xwd): exactly the pixels of the picture on show, also once a
+// window that covered them has gone; and a click on them leaves the keyboard where it
+// was. Run by the "session" script beside this file.
+class tst_ScreenPicture : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void framesOnScreen();
+    void repaintedWhenUncovered();
+    void clickLeavesTheKeyboard();
+
+private:
+    // Where the display's picture is on the screen now, whole and exact.
+    std::optional<QPoint> pictureOnScreen() const;
+    bool step(int frames);
+    FrameView *display() const { return m_window->findChild<FrameView *>(QStringLiteral("Image1")); }
+    QTreeWidget *tree() const { return m_window->findChild<QTreeWidget *>(QStringLiteral("TreeView1")); }
+
+    ShownWindow m_window;
+};
+
+namespace {
+
+constexpr int Timeout = 10000;
+
+// A frame with a detail at every pixel, unlike any other: a picture put off by a pixel,
+// cut short or of other colours is found nowhere.
+QImage patternOf(int frame)
+{
+    QImage picture(800, 600, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            row[x] = qRgb((x * 7 + frame * 40) & 0xff, (y * 5 + x / 3) & 0xff, ((x ^ y) + frame * 90) & 0xff);
+    }
+    return picture;
+}
+
+// The X server's whole screen, through xwd (a Wayland compositor's output is a window on
+// it). Its pixels come in 32 or in 24 bits, as xwd finds the server's visuals, least
+// significant byte first: blue, green, red.
+QImage screenShot()
+{
+    const std::optional<QByteArray> dump = runSessionTool(QStringLiteral("xwd"), {QStringLiteral("-root"), QStringLiteral("-silent")});
+    if (!dump || dump->size() < 100)
+        return {};
+    const auto field = [&](int i) { return qFromBigEndian<quint32>(dump->constData() + 4 * i); };
+    const quint32 headerSize = field(0), width = field(4), height = field(5), byteOrder = field(7);
+    const quint32 bitsPerPixel = field(11), bytesPerLine = field(12), colours = field(19);
+    const qsizetype start = qsizetype(headerSize) + 12 * colours;
+    const quint32 step = bitsPerPixel / 8;
+    if ((step != 3 && step != 4) || byteOrder != 0 || bytesPerLine < step * width
+        || dump->size() < start + qsizetype(bytesPerLine) * height)
+        return {};
+    QImage screen(int(width), int(height), QImage::Format_RGB32);
+    for (quint32 y = 0; y < height; ++y) {
+        const auto *in = reinterpret_cast<const uchar *>(dump->constData() + start + qsizetype(bytesPerLine) * y);
+        auto *out = reinterpret_cast<QRgb *>(screen.scanLine(int(y)));
+        for (quint32 x = 0; x < width; ++x, in += step)
+            out[x] = qRgb(in[2], in[1], in[0]);
+    }
+    return screen;
+}
+
+bool pointerOffTheDisplay()
+{
+    return runSessionTool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("1"), QStringLiteral("1")}).has_value();
+}
+
+bool shownAt(const QImage &screen, const QImage &picture, QPoint at)
+{
+    if (!screen.rect().contains(QRect(at, picture.size())))
+        return false;
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto *shown = reinterpret_cast<const QRgb *>(screen.constScanLine(at.y() + y)) + at.x();
+        const auto *wanted = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            if ((shown[x] | 0xff000000u) != (wanted[x] | 0xff000000u))
+                return false;
+        }
+    }
+    return true;
+}
+
+}
+
+void tst_ScreenPicture::initTestCase()
+{
+    QVERIFY2(onSessionServer(), "Run through the session script");
+    QVERIFY2(!screenShot().isNull(), "xwd is missing, or it gave pixels of another kind");
+    QVERIFY2(runSessionTool(QStringLiteral("xdotool"), {QStringLiteral("version")}), "xdotool is missing");
+
+    QVERIFY(m_window.open());
+    const QString temp = m_window.filePath(QStringLiteral("temp"));
+    QVERIFY(QDir().mkpath(temp));
+    for (int frame = 0; frame <= 3; ++frame)
+        QVERIFY(writeJpeg(temp + QStringLiteral("/picture%1.jpg").arg(frame), patternOf(frame)));
+    m_window->activateWindow();
+    QTRY_COMPARE(QApplication::focusWidget(), tree());
+    // A compositor draws the pointer into its output: it goes to a corner, off the display.
+    QVERIFY(pointerOffTheDisplay());
+    // The frames go to the server from their own memory, not through Qt's painting.
+    QVERIFY(display()->hasSurface());
+}
+
+void tst_ScreenPicture::cleanupTestCase()
+{
+    m_window.close();
+}
+
+bool tst_ScreenPicture::step(int frames)
+{
+    const qint32 to = m_window->state().CurrentFrame + frames;
+    for (int i = 0; i < frames; ++i)
+        m_window->bRightClick();
+    return m_window.settle() && m_window->state().CurrentFrame == to;
+}
+
+std::optional<QPoint> tst_ScreenPicture::pictureOnScreen() const
+{
+    const QImage screen = screenShot();
+    const QImage &picture = display()->picture();
+    if (screen.isNull() || picture.isNull())
+        return std::nullopt;
+    // Where X puts it; a compositor puts its window where it likes.
+    const QPoint expected = display()->mapToGlobal(QPoint()) * display()->devicePixelRatio();
+    if (shownAt(screen, picture, expected))
+        return expected;
+    const QRgb first = picture.pixel(0, 0);
+    for (int y = 0; y + picture.height() <= screen.height(); ++y) {
+        for (int x = 0; x + picture.width() <= screen.width(); ++x) {
+            if (screen.pixel(x, y) == first && shownAt(screen, picture, {x, y}))
+                return QPoint(x, y);
+        }
+    }
+    return std::nullopt;
+}
+
+void tst_ScreenPicture::framesOnScreen()
+{
+    for (int frame = 1; frame <= 3; ++frame) {
+        QVERIFY(step(1));
+        QCOMPARE(display()->picture().size(), display()->coverSize());
+        QTRY_VERIFY_WITH_TIMEOUT(pictureOnScreen(), Timeout);
+    }
+}
+
+void tst_ScreenPicture::repaintedWhenUncovered()
+{
+    QVERIFY(step(1));
+    QTRY_VERIFY_WITH_TIMEOUT(pictureOnScreen(), Timeout);
+    const QPoint at = *pictureOnScreen();
+
+    QWidget cover;
+    cover.setAutoFillBackground(true);
+    QPalette red = cover.palette();
+    red.setColor(QPalette::Window, Qt::red);
+    cover.setPalette(red);
+    cover.setGeometry(QRect(at / display()->devicePixelRatio() + QPoint(100, 100), QSize(300, 200)));
+    cover.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cover));
+    QTRY_VERIFY_WITH_TIMEOUT(!pictureOnScreen(), Timeout);
+
+    cover.hide();
+    QTRY_VERIFY_WITH_TIMEOUT(pictureOnScreen(), Timeout);
+}
+
+void tst_ScreenPicture::clickLeavesTheKeyboard()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(pictureOnScreen(), Timeout);
+    const QPoint target = *pictureOnScreen() + QPoint(200, 150);
+    QVERIFY(runSessionTool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(target.x()), QString::number(target.y()),
+                                            QStringLiteral("click"), QStringLiteral("1")}));
+    // The click is through once the pointer's press has reached the display's window.
+    QTest::qWait(500);
+    QVERIFY(pointerOffTheDisplay());
+    QCOMPARE(QApplication::focusWidget(), tree());
+    QCOMPARE(QGuiApplication::focusWindow(), m_window->windowHandle());
+
+    // Keypad 6 through the server, Num Lock on or off: the window takes it and steps.
+    const qint32 before = m_window->state().CurrentFrame;
+    QVERIFY(runSessionTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("85")}));
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->state().CurrentFrame, before + 1, Timeout);
+    QCOMPARE(QApplication::focusWidget(), tree());
+}
+
+QTEST_MAIN(tst_ScreenPicture)
+#include "tst_screenpicture.moc"
