@@ -20,6 +20,9 @@ class FrameSurface
 public:
     virtual ~FrameSurface() = default;
 
+    // What the application's window buffers should be, set before the application is made.
+    static void beforeApplication();
+
     // The pictures that the frames should be prepared in for this platform's surfaces; none
     // where any picture will do.
     static std::shared_ptr<SharedPictures> sharedPictures();

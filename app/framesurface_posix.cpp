@@ -20,6 +20,17 @@ Server applicationServer()
 }
 }
 
+void FrameSurface::beforeApplication()
+{
+    // With the frames on a surface of their own, Qt's buffer of a window holds its controls
+    // alone, whose updates (the counters, at every tick) are small. Kept in memory shared with
+    // the X server, that buffer costs a round trip before each paint over what was flushed
+    // last, as the server may still be reading it: two threads woken at every tick, where
+    // through the socket the few kilobytes go without waiting.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
+}
+
 std::shared_ptr<SharedPictures> FrameSurface::sharedPictures()
 {
     switch (applicationServer()) {

@@ -42,6 +42,10 @@ private:
 
 }
 
+void FrameSurface::beforeApplication()
+{
+}
+
 std::shared_ptr<SharedPictures> FrameSurface::sharedPictures()
 {
     return nullptr;

@@ -5,6 +5,7 @@
 #include "shownwindow.h"
 
 #include <QDir>
+#include <QPainter>
 #include <QtEndian>
 #include <QTest>
 #include <QTreeWidget>
@@ -24,6 +25,7 @@ private slots:
     void cleanupTestCase();
 
     void framesOnScreen();
+    void controlsOnScreen();
     void repaintedWhenUncovered();
     void clickLeavesTheKeyboard();
 
@@ -80,9 +82,11 @@ QImage screenShot()
     return screen;
 }
 
-bool pointerOffTheDisplay()
+// A compositor draws the pointer into its output, as a window under it asks: the test's
+// window asks for none, once the pointer moves over it, away from the display.
+bool pointerAside()
 {
-    return runSessionTool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("1"), QStringLiteral("1")}).has_value();
+    return runSessionTool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("60"), QStringLiteral("900")}).has_value();
 }
 
 bool shownAt(const QImage &screen, const QImage &picture, QPoint at)
@@ -115,8 +119,8 @@ void tst_ScreenPicture::initTestCase()
         QVERIFY(writeJpeg(temp + QStringLiteral("/picture%1.jpg").arg(frame), patternOf(frame)));
     m_window->activateWindow();
     QTRY_COMPARE(QApplication::focusWidget(), tree());
-    // A compositor draws the pointer into its output: it goes to a corner, off the display.
-    QVERIFY(pointerOffTheDisplay());
+    m_window->setCursor(Qt::BlankCursor);
+    QVERIFY(pointerAside());
     // The frames go to the server from their own memory, not through Qt's painting.
     QVERIFY(display()->hasSurface());
 }
@@ -163,6 +167,20 @@ void tst_ScreenPicture::framesOnScreen()
     }
 }
 
+// Qt paints the rest of the window as before, its counters too.
+void tst_ScreenPicture::controlsOnScreen()
+{
+    QVERIFY(step(1));
+    QTRY_VERIFY_WITH_TIMEOUT(pictureOnScreen(), Timeout);
+    const QPoint frameAt = *pictureOnScreen();
+    const QPoint inWindow = display()->mapTo(m_window.get(), QPoint()) * m_window->devicePixelRatio();
+    // What Qt paints of the window, with the frame where the display's own window has it.
+    QImage painted = m_window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    painted.setDevicePixelRatio(1);
+    QPainter(&painted).drawImage(inWindow, display()->picture());
+    QTRY_VERIFY_WITH_TIMEOUT(shownAt(screenShot(), painted, frameAt - inWindow), Timeout);
+}
+
 void tst_ScreenPicture::repaintedWhenUncovered()
 {
     QVERIFY(step(1));
@@ -180,6 +198,7 @@ void tst_ScreenPicture::repaintedWhenUncovered()
     QTRY_VERIFY_WITH_TIMEOUT(!pictureOnScreen(), Timeout);
 
     cover.hide();
+    QVERIFY(pointerAside());
     QTRY_VERIFY_WITH_TIMEOUT(pictureOnScreen(), Timeout);
 }
 
@@ -191,7 +210,7 @@ void tst_ScreenPicture::clickLeavesTheKeyboard()
                                             QStringLiteral("click"), QStringLiteral("1")}));
     // The click is through once the pointer's press has reached the display's window.
     QTest::qWait(500);
-    QVERIFY(pointerOffTheDisplay());
+    QVERIFY(pointerAside());
     QCOMPARE(QApplication::focusWidget(), tree());
     QCOMPARE(QGuiApplication::focusWindow(), m_window->windowHandle());
 
