@@ -57,7 +57,11 @@ FrameView::FrameView(const std::shared_ptr<SharedPictures> &pictures, QWidget *p
     }
 }
 
-FrameView::~FrameView() = default;
+FrameView::~FrameView()
+{
+    // The window goes before the surface that its events would reach.
+    delete m_window;
+}
 
 void FrameView::clearToBlack()
 {

@@ -5,12 +5,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-namespace {
-// Memory let go of while the decoders hold their own pictures: what the surface held on to
-// comes back here once the server is done with it.
-constexpr size_t SpareBlocks = 4;
-}
-
 struct SharedPictures::Holder
 {
     std::shared_ptr<SharedPictures> owner;
@@ -97,7 +91,9 @@ void SharedPictures::keepOrClose(const Memory &memory)
 {
     const std::lock_guard lock(m_mutex);
     m_held.erase(memory.bits);
-    if (memory.block.size == m_size && m_spare.size() < SpareBlocks)
+    // Kept as the heap keeps the memory of frames (keepFrameMemory): a block closed would be
+    // made again for a later frame, its pages touched anew by the workers and by the server.
+    if (memory.block.size == m_size)
         m_spare.push_back(memory);
     else
         close(memory);

@@ -15,7 +15,7 @@
 // wl_shm), so that a frame goes on screen from the memory it was prepared in, without a copy
 // into the window's buffer. The workers prepare frames into them; the memory of a picture
 // that nobody holds any more is kept for the next picture of the same size, with what the
-// server knows of it.
+// server knows of it, for as long as pictures of that size are asked for.
 class SharedPictures : public std::enable_shared_from_this<SharedPictures>
 {
 public:

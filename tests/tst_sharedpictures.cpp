@@ -21,7 +21,7 @@ private slots:
     void copiesAndOthers();
     void memoryLetGoIsReused_data();
     void memoryLetGoIsReused();
-    void fewSpareBlocks();
+    void everyBlockKept();
     void sharedCopiesOnlyWhatIsNotShared();
     void picturesOutliveTheirOwner();
     void workersTakeAndLetGoAtOnce();
@@ -102,7 +102,7 @@ void tst_SharedPictures::memoryLetGoIsReused()
     QVERIFY(pictures->takeClosed().empty());
 }
 
-void tst_SharedPictures::fewSpareBlocks()
+void tst_SharedPictures::everyBlockKept()
 {
     const auto pictures = SharedPictures::create();
     std::vector<QImage> held;
@@ -113,15 +113,14 @@ void tst_SharedPictures::fewSpareBlocks()
     }
     QCOMPARE(serials.size(), size_t(7));
     held.clear();
-    // A few are kept for the frames to come, the others closed.
-    const std::vector<quint64> closed = pictures->takeClosed();
-    QCOMPARE(closed.size(), size_t(3));
-    for (int i = 0; i < 4; ++i) {
+    // All of them come back for the frames to come, and no new one is made before.
+    QVERIFY(pictures->takeClosed().empty());
+    std::set<quint64> again;
+    for (int i = 0; i < 7; ++i) {
         held.push_back(pictures->picture(DisplaySize));
-        const quint64 serial = serialOf(*pictures, held.back());
-        QVERIFY(serials.count(serial));
-        QVERIFY(std::find(closed.begin(), closed.end(), serial) == closed.end());
+        again.insert(serialOf(*pictures, held.back()));
     }
+    QCOMPARE(again, serials);
     held.push_back(pictures->picture(DisplaySize));
     QVERIFY(!serials.count(serialOf(*pictures, held.back())));
 }
