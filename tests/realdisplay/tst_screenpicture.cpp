@@ -5,6 +5,7 @@
 #include "shownwindow.h"
 
 #include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QtEndian>
 #include <QTest>
@@ -28,6 +29,7 @@ private slots:
     void controlsOnScreen();
     void repaintedWhenUncovered();
     void clickLeavesTheKeyboard();
+    void memoryOfFramesComesBack();
 
 private:
     // Where the display's picture is on the screen now, whole and exact.
@@ -87,6 +89,15 @@ QImage screenShot()
 bool pointerAside()
 {
     return runSessionTool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("60"), QStringLiteral("900")}).has_value();
+}
+
+// The frames' memory files mapped into this process now.
+int frameMemoryFiles()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    return int(maps.readAll().count("memfd:tavrel-frame"));
 }
 
 bool shownAt(const QImage &screen, const QImage &picture, QPoint at)
@@ -219,6 +230,27 @@ void tst_ScreenPicture::clickLeavesTheKeyboard()
     QVERIFY(runSessionTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("85")}));
     QTRY_COMPARE_WITH_TIMEOUT(m_window->state().CurrentFrame, before + 1, Timeout);
     QCOMPARE(QApplication::focusWidget(), tree());
+}
+
+// Each step reads its frame anew, into memory that the server let go of: as many steps as
+// there are, the memory files stay as many as the frames on their way at once.
+void tst_ScreenPicture::memoryOfFramesComesBack()
+{
+    // Between frames 0 and 1, which are there.
+    m_window->bfirstClick();
+    QVERIFY(m_window.settle());
+    QCOMPARE(m_window->state().CurrentFrame, 0);
+    const int before = frameMemoryFiles();
+    QVERIFY(before > 0);
+    for (int i = 0; i < 20; ++i) {
+        QVERIFY(step(1));
+        QTRY_VERIFY_WITH_TIMEOUT(pictureOnScreen(), Timeout);
+        m_window->bLeftClick();
+        QVERIFY(m_window.settle());
+        QTRY_VERIFY_WITH_TIMEOUT(pictureOnScreen(), Timeout);
+    }
+    qInfo() << "memory files" << before << "before 40 steps," << frameMemoryFiles() << "after";
+    QVERIFY(frameMemoryFiles() <= before + 4);
 }
 
 QTEST_MAIN(tst_ScreenPicture)
