@@ -28,6 +28,7 @@ private slots:
     void framesOnScreen();
     void controlsOnScreen();
     void repaintedWhenUncovered();
+    void resizedDisplay();
     void clickLeavesTheKeyboard();
     void memoryOfFramesComesBack();
 
@@ -210,6 +211,23 @@ void tst_ScreenPicture::repaintedWhenUncovered()
 
     cover.hide();
     QVERIFY(pointerAside());
+    QTRY_VERIFY_WITH_TIMEOUT(pictureOnScreen(), Timeout);
+}
+
+// A display of another size gets frames of its size, which go on screen as they are.
+void tst_ScreenPicture::resizedDisplay()
+{
+    const QRect laidOut = display()->geometry();
+    display()->resize(500, 400);
+    m_window->bfirstClick();
+    QVERIFY(m_window.settle());
+    QVERIFY(step(1));
+    QCOMPARE(display()->picture().size(), display()->coverSize());
+    QTRY_VERIFY_WITH_TIMEOUT(pictureOnScreen(), Timeout);
+
+    display()->setGeometry(laidOut);
+    QVERIFY(step(1));
+    QCOMPARE(display()->picture().size(), display()->coverSize());
     QTRY_VERIFY_WITH_TIMEOUT(pictureOnScreen(), Timeout);
 }
 
