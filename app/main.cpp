@@ -1,4 +1,5 @@
 #include "framememory.h"
+#include "framesurface.h"
 #include "mainform.h"
 #include "version.h"
 
@@ -8,6 +9,7 @@
 int main(int argc, char *argv[])
 {
     keepFrameMemory();
+    FrameSurface::beforeApplication();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QLatin1String(ApplicationTitle));
     QApplication::setApplicationVersion(QLatin1String(ApplicationVersion));

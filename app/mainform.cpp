@@ -1,8 +1,10 @@
 #include "mainform.h"
 
 #include "closeconfirmation.h"
+#include "counterlabel.h"
 #include "folderchoice.h"
 #include "folderpaths.h"
+#include "framesurface.h"
 #include "frameview.h"
 #include "keypreview.h"
 #include "libraryloader.h"
@@ -34,7 +36,8 @@
 
 TFormMain::TFormMain(const QString &appPath, QWidget *parent)
     : QMainWindow(parent)
-    , m_player(new Player(this))
+    , m_pictures(FrameSurface::sharedPictures())
+    , m_player(new Player(this, FrameSurface::memoryOf(m_pictures)))
     , m_library(new LibraryLoader(this))
     , m_preselectPatience(new QTimer(this))
 {
@@ -90,7 +93,7 @@ void TFormMain::connectControls()
 
 void TFormMain::connectPlayer()
 {
-    connect(m_player, &Player::showTextChanged, ShowPanel, &QLabel::setText);
+    connect(m_player, &Player::showTextChanged, ShowPanel, &CounterLabel::showText);
     connect(m_player, &Player::showTextChanged, this, [](const QString &text) { qCInfo(lcWindow).noquote() << text; });
     connect(m_player, &Player::playTextChanged, this, &TFormMain::setPlayText);
     connect(m_player, &Player::recordTextChanged, RecordPanel, &QLabel::setText);
@@ -164,10 +167,7 @@ void TFormMain::enableControls()
 void TFormMain::setPlayText(const QString &text)
 {
     qCInfo(lcWindow).noquote() << text;
-    LPlay->setText(text);
-    // Most new numbers are as wide as the ones before: then nothing moves or resizes.
-    if (LPlay->size() != LPlay->sizeHint())
-        LPlay->adjustSize();
+    LPlay->showText(text);
 }
 
 void TFormMain::bLeftClick()

@@ -8,10 +8,13 @@
 #include <QMainWindow>
 #include <QSize>
 
+#include <memory>
 #include <optional>
 
+class CounterLabel;
 class FrameView;
 class LibraryLoader;
+class SharedPictures;
 class Player;
 class ScreenFit;
 class SessionEndQuestion;
@@ -97,6 +100,8 @@ private:
     // What the player and the library wait for; the player's is shown first.
     void showWaiting();
 
+    // What the frames are prepared in so that the display puts them on screen as they are.
+    std::shared_ptr<SharedPictures> m_pictures;
     Player *m_player = nullptr;
     LibraryLoader *m_library = nullptr;
     bool m_loadAsked = false;   // File > Load waits for its folder to be found
@@ -110,11 +115,11 @@ private:
 
     QStatusBar *StatusBar = nullptr;
     QLabel *RecordPanel = nullptr;
-    QLabel *ShowPanel = nullptr;
+    CounterLabel *ShowPanel = nullptr;
     QLabel *WaitPanel = nullptr;
     QFrame *Panel2 = nullptr;
     FrameView *Image1 = nullptr;
-    QLabel *LPlay = nullptr;
+    CounterLabel *LPlay = nullptr;
     QGroupBox *GroupBox1 = nullptr;
     QTreeWidget *TreeView1 = nullptr;
     QGroupBox *GroupBox2 = nullptr;

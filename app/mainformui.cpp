@@ -3,6 +3,7 @@
 #include "mainform.h"
 
 #include "accesskeys.h"
+#include "counterlabel.h"
 #include "frameview.h"
 #include "layoutfonts.h"
 #include "libraryview.h"
@@ -112,13 +113,14 @@ void TFormMain::buildControls()
     Panel2->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setCentralWidget(Panel2);
 
-    Image1 = place(new FrameView(Panel2), "Image1", QRect(368, 8, 649, 531));
+    Image1 = place(new FrameView(m_pictures, Panel2), "Image1", QRect(368, 8, 649, 531));
 
-    LPlay = new QLabel(QStringLiteral("Play: 0"), Panel2);
+    LPlay = new CounterLabel(Panel2);
     LPlay->setObjectName(QStringLiteral("LPlay"));
     LPlay->setFont(pixelFont(playLabelFamily(), 27, true));
     LPlay->move(368, 552);
-    LPlay->adjustSize();
+    LPlay->showText(QStringLiteral("Play: 0"));
+    LPlay->setFixedHeight(LPlay->sizeHint().height());
 
     GroupBox1 = groupBox(Panel2, "GroupBox1", QStringLiteral(" 1. select Video  "), QRect(16, 8, 337, 425));
     TreeView1 = place(new QTreeWidget(GroupBox1), "TreeView1", QRect(8, 24, 321, 393));

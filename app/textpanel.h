@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class QLabel;
+class CounterLabel;
 
 // A panel of the status bar whose text changes with every frame. A label laid out by
 // the bar would have the whole bar laid out and repainted at each new text; held in a
@@ -15,11 +15,11 @@ public:
     // The label inside, named `labelName`, with `text`.
     TextPanel(const QString &labelName, const QString &text, QWidget *parent = nullptr);
 
-    QLabel *label() const { return m_label; }
+    CounterLabel *label() const { return m_label; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QLabel *m_label;
+    CounterLabel *m_label;
 };

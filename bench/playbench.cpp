@@ -1,46 +1,51 @@
-// Plays clips of several kinds for real: the main window in a real X window (its own
-// Xvfb, the xcb platform, no accessibility bus), 500 frames per play through TimerPlay,
-// once with decode-ahead and once without, each in a process of its own. Prints per
-// kind the processor time per frame beside libjpeg-turbo's decode alone at the same
-// scale, the time of the 500 frames against 19.96 s, the page faults per frame and the
-// resident memory, with the targets each is held to. Run it on a quiet machine.
+// Plays clips of several kinds for real, as a user would: the tavrel program built beside
+// this benchmark, and a baseline (a tavrel executable of another build) in turn, each in an
+// X window of its own Xvfb (the xcb platform, no accessibility bus), 500 frames per play
+// pressed on the keypad, measured from outside. Prints per kind and run the processor time
+// per frame against the decode floor (libjpeg-turbo alone at the same DCT scale), the
+// difference and the ratio, the time of the 500 frames against 19.96 s, the wake-ups
+// (voluntary context switches) and page faults per frame, the peak resident memory and the
+// X server's processor time per frame; then the means, the wake-ups by thread and the
+// targets. Run it on a quiet machine, or on cores of its own (taskset).
 //
-//   tavrel_playbench [--quick] [--keep <folder>] [--only <kind>]
+//   tavrel_playbench [--baseline <tavrel executable>] [--runs <n>] [--only <kind>] [--keep <folder>]
 //
-// --quick plays 768x576 and 3840x2160 progressive only, each once; --keep writes the
-// frames into <folder> and leaves them there; --only plays the kinds whose name
-// contains <kind>.
+// --runs: plays per kind and program (3), the two programs alternating, the first of each
+// pair alternating too; --only plays the kinds whose name contains <kind> (default:
+// 768x576, 1920x1080, 3840x2160 and 3840x2160 progressive); --keep writes the frames into
+// <folder> and leaves them there, to be used again.
 
 #include "benchsetup.h"
 #include "childresults.h"
 #include "framekinds.h"
-#include "player.h"
-#include "playmeasure.h"
+#include "pathmeasure.h"
 #include "processprobe.h"
+#include "programplay.h"
+#include "tjbenchfloor.h"
 #include "xvfbdisplay.h"
 
-#include <QThread>
+#include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <map>
 #include <optional>
 
 namespace {
 
 constexpr int PlayFrames = 500;
 constexpr int Distinct = 50;
-// 499 ticks from the press to the last frame: 19.96 s.
-constexpr double IdealPlaySeconds = (PlayFrames - 1) * std::chrono::duration<double>(PlayInterval).count();
-constexpr int RepeatedPlays = 3;
+constexpr double IdealPlaySeconds = 19.96; // 499 ticks of 40 ms
+// The display's size in device pixels on a screen of 96 dpi: what the frames are decoded for.
+constexpr QSize Cover{649, 531};
+constexpr int TjbenchFiles = 5;
 
-// The targets the plays are held to.
-constexpr double FloorFactor = 1.15;
-constexpr double DisplayPathMs = 1.5;
-constexpr double InTimeBelowFloorMs = 35;
+// The targets the plays of this build are held to.
+constexpr double SmallKindOverFloorMs = 1.0;
+constexpr double LargeKindFloorFactor = 1.10;
 constexpr double InTimeTolerance = 0.005;
-constexpr double SlowKindRatio = 0.6;
-constexpr double RealTimeTolerance = 0.01;
+constexpr double SlowKindSeconds = 20.3;
 constexpr double SlowKindPeakMiB = 150;
 
 const char *verdict(bool met)
@@ -50,7 +55,8 @@ const char *verdict(bool met)
 
 struct Settings
 {
-    bool quick = false;
+    QString baseline;
+    int runs = 3;
     QString keep;
     QString only;
 };
@@ -59,11 +65,14 @@ std::optional<Settings> parse(const QStringList &arguments)
 {
     Settings settings;
     for (int i = 1; i < arguments.size(); ++i) {
-        if (arguments[i] == QLatin1String("--quick"))
-            settings.quick = true;
-        else if (arguments[i] == QLatin1String("--keep") && i + 1 < arguments.size())
+        const bool hasValue = i + 1 < arguments.size();
+        if (arguments[i] == QLatin1String("--baseline") && hasValue)
+            settings.baseline = QFileInfo(arguments[++i]).absoluteFilePath();
+        else if (arguments[i] == QLatin1String("--runs") && hasValue)
+            settings.runs = std::max(1, arguments[++i].toInt());
+        else if (arguments[i] == QLatin1String("--keep") && hasValue)
             settings.keep = arguments[++i];
-        else if (arguments[i] == QLatin1String("--only") && i + 1 < arguments.size())
+        else if (arguments[i] == QLatin1String("--only") && hasValue)
             settings.only = arguments[++i];
         else
             return std::nullopt;
@@ -76,42 +85,132 @@ bool slowKind(const FrameKind &kind)
     return kind.progressive && kind.size.width() >= 3840;
 }
 
-struct KindResults
+bool smallKind(const FrameKind &kind)
 {
-    QHash<QString, double> ahead;
-    QHash<QString, double> alone;
+    return kind.size.width() < 1920;
+}
+
+std::vector<FrameKind> kindsToPlay(const QString &only)
+{
+    std::vector<FrameKind> kinds;
+    for (const FrameKind &kind : playKinds()) {
+        const bool wanted = only.isEmpty() ? !kind.grey && (!kind.progressive || slowKind(kind)) : kind.name.contains(only);
+        if (wanted)
+            kinds.push_back(kind);
+    }
+    return kinds;
+}
+
+struct Program
+{
+    QString label;
+    QString path;
 };
 
-void printRow(const FrameKind &kind, const char *mode, const QHash<QString, double> &results, int play)
+struct Floor
 {
-    const QString prefix = QStringLiteral("play%1_").arg(play);
-    const auto value = [&](const char *key) { return results.value(prefix + QLatin1String(key)); };
-    const double floor = results.value(QStringLiteral("floor_ms"));
-    const double cpu = value("cpu_ms");
-    const double total = value("total_s");
-    const QString name = play == 1 ? kind.name : QStringLiteral("  (play %1)").arg(play);
-    std::printf("%-22s %-5s | %7.2f %7.2f %4.0f/8 %7.2f %6s | %8.3f %+7.2f%% %5.0f %5.1f%% | %7.2f %8.1f %8.1f\n", qPrintable(name), mode, cpu,
-                floor, results.value(QStringLiteral("eighths")), cpu - floor, verdict(cpu <= FloorFactor * floor + DisplayPathMs),
-                total, 100.0 * (total - IdealPlaySeconds) / IdealPlaySeconds, value("frames"), value("served_pct"), value("faults"), value("peak_mib"),
-                value("resident_after_mib"));
-    std::fflush(stdout);
+    double cpuMs = 0;
+    int eighths = 8;
+    std::optional<double> tjbench;
+};
+
+// The kind's floor, measured in a process of its own as the plays are.
+Floor floorOf(const QString &root, const FrameKind &kind)
+{
+    const QHash<QString, double> measured =
+        runChild({QStringLiteral("--child"), framesFolder(root, kind), QString::number(Distinct)});
+    Floor floor{measured.value(QStringLiteral("floor_ms")), int(measured.value(QStringLiteral("eighths"), 8)), std::nullopt};
+    QStringList files;
+    for (int i = 1; i <= TjbenchFiles; ++i)
+        files.append(framesFolder(root, kind) + QStringLiteral("/picture%1.jpg").arg(i));
+    floor.tjbench = tjbenchMs(files, floor.eighths);
+    return floor;
+}
+
+ProgramPlay meanOf(const std::vector<ProgramPlay> &plays)
+{
+    ProgramPlay mean;
+    for (const ProgramPlay &play : plays) {
+        mean.frames += play.frames;
+        mean.cpuMs += play.cpuMs;
+        mean.serverMs += play.serverMs;
+        mean.seconds += play.seconds;
+        mean.switches += play.switches;
+        mean.faults += play.faults;
+        mean.peakMiB = std::max(mean.peakMiB, play.peakMiB);
+        for (auto thread = play.switchesByThread.cbegin(); thread != play.switchesByThread.cend(); ++thread)
+            mean.switchesByThread[thread.key()] += thread.value();
+    }
+    const double count = std::max<double>(1, double(plays.size()));
+    mean.frames = int(mean.frames / count);
+    mean.cpuMs /= count;
+    mean.serverMs /= count;
+    mean.seconds /= count;
+    mean.switches /= count;
+    mean.faults /= count;
+    for (double &switches : mean.switchesByThread)
+        switches /= count;
+    return mean;
+}
+
+void printRow(const QString &name, const QString &label, const ProgramPlay &play, const Floor &floor)
+{
+    std::printf("%-22s %-13s | %7.2f %7.2f %7.2f %6.2f | %8.3f %+7.2f%% | %7.2f %7.2f | %6.1f | %6.2f\n", qPrintable(name), qPrintable(label),
+                play.cpuMs, floor.cpuMs, play.cpuMs - floor.cpuMs, play.cpuMs / floor.cpuMs, play.seconds,
+                100.0 * (play.seconds - IdealPlaySeconds) / IdealPlaySeconds, play.switches, play.faults, play.peakMiB, play.serverMs);
+}
+
+QString byThread(const ProgramPlay &play)
+{
+    std::vector<std::pair<QString, double>> threads;
+    for (auto thread = play.switchesByThread.cbegin(); thread != play.switchesByThread.cend(); ++thread)
+        threads.emplace_back(thread.key(), thread.value());
+    std::sort(threads.begin(), threads.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
+    QStringList parts;
+    for (const auto &[name, switches] : threads) {
+        if (switches >= 0.005)
+            parts.append(QStringLiteral("%1 %2").arg(name).arg(switches, 0, 'f', 2));
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+void printTargets(const FrameKind &kind, const ProgramPlay &mean, const std::vector<ProgramPlay> &plays, const Floor &floor)
+{
+    const double over = mean.cpuMs - floor.cpuMs;
+    if (smallKind(kind))
+        std::printf("%-22s %.2f ms over the floor (target <= %.1f ms): %s\n", qPrintable(kind.name), over, SmallKindOverFloorMs,
+                    verdict(over <= SmallKindOverFloorMs));
+    else if (!slowKind(kind))
+        std::printf("%-22s %.1f %% over the floor (target <= %.0f %%): %s\n", qPrintable(kind.name), 100 * (mean.cpuMs / floor.cpuMs - 1),
+                    100 * (LargeKindFloorFactor - 1), verdict(mean.cpuMs <= LargeKindFloorFactor * floor.cpuMs));
+    if (slowKind(kind)) {
+        const double slowest = std::max_element(plays.begin(), plays.end(), [](const auto &a, const auto &b) { return a.seconds < b.seconds; })->seconds;
+        std::printf("%-22s 500 frames in %.2f s at the slowest (target <= %.1f s): %s; peak resident %.1f MiB (target <= %.0f): %s\n",
+                    qPrintable(kind.name), slowest, SlowKindSeconds, verdict(slowest <= SlowKindSeconds), mean.peakMiB, SlowKindPeakMiB,
+                    verdict(mean.peakMiB <= SlowKindPeakMiB));
+        return;
+    }
+    const bool inTime = std::all_of(plays.begin(), plays.end(),
+                                    [](const ProgramPlay &p) { return std::abs(p.seconds - IdealPlaySeconds) <= InTimeTolerance * IdealPlaySeconds; });
+    std::printf("%-22s every play within %.1f %% of %.2f s: %s\n", "", 100 * InTimeTolerance, IdealPlaySeconds, verdict(inTime));
 }
 
 int runBenchmark(const QStringList &arguments)
 {
     const std::optional<Settings> settings = parse(arguments);
     if (!settings) {
-        std::fprintf(stderr, "usage: tavrel_playbench [--quick] [--keep <folder>] [--only <kind>]\n");
+        std::fprintf(stderr, "usage: tavrel_playbench [--baseline <tavrel executable>] [--runs <n>] [--only <kind>] [--keep <folder>]\n");
         return 2;
     }
-    std::vector<FrameKind> kinds;
-    for (const FrameKind &kind : playKinds()) {
-        if (settings->quick && kind.size.width() != 768 && !slowKind(kind))
-            continue;
-        if (!settings->only.isEmpty() && !kind.name.contains(settings->only))
-            continue;
-        kinds.push_back(kind);
+    std::vector<Program> programs{{QStringLiteral("this"), QStringLiteral(TAVREL_PROGRAM)}};
+    if (!settings->baseline.isEmpty()) {
+        if (!QFileInfo(settings->baseline).isExecutable()) {
+            std::fprintf(stderr, "no program at %s\n", qPrintable(settings->baseline));
+            return 2;
+        }
+        programs.push_back({QStringLiteral("baseline"), settings->baseline});
     }
+    const std::vector<FrameKind> kinds = kindsToPlay(settings->only);
 
     const FramesRoot frames(settings->keep);
     if (!frames.isValid()) {
@@ -122,8 +221,10 @@ int runBenchmark(const QStringList &arguments)
 
     std::printf("tavrel_playbench %s\n", qPrintable(arguments.mid(1).join(QLatin1Char(' '))));
     std::printf("%s\n", qPrintable(machineLine()));
-    std::printf("TFormMain in a real X window (Xvfb, xcb, no accessibility bus), display 649 x 531; %d distinct frames per kind\n"
-                "(moving scene, JPEG quality 90) cycled over %d names; one process per kind and mode\n\n",
+    for (const Program &program : programs)
+        std::printf("%-8s %s\n", qPrintable(program.label), qPrintable(program.path));
+    std::printf("the program in a real X window (Xvfb, xcb, no accessibility bus), display 649 x 531; %d distinct frames per kind\n"
+                "(moving scene, JPEG quality 90) cycled over %d names; one process per play, played on the keypad\n\n",
                 Distinct, PlayFrames);
     std::fflush(stdout);
 
@@ -140,82 +241,88 @@ int runBenchmark(const QStringList &arguments)
         return 1;
     }
     server.passToChildren();
-
-    QHash<QString, KindResults> results;
-    for (const FrameKind &kind : kinds) {
-        const int plays = slowKind(kind) && !settings->quick ? RepeatedPlays : 1;
-        const auto play = [&](bool ahead) {
-            std::fprintf(stderr, "playing %s, decode-ahead %s\n", qPrintable(kind.name), ahead ? "on" : "off");
-            return runChild({QStringLiteral("--child"), playerFolder(root, kind), ahead ? QStringLiteral("1") : QStringLiteral("0"),
-                             QString::number(ahead ? plays : 1), QString::number(Distinct)});
-        };
-        // Back to back, so that whatever else the machine does disturbs both alike.
-        KindResults kindResults;
-        kindResults.ahead = play(true);
-        kindResults.alone = play(false);
-        results.insert(kind.name, kindResults);
+    if (!numLockOn()) {
+        std::fprintf(stderr, "could not turn Num Lock on (xset and xdotool are needed)\n");
+        return 1;
     }
 
-    std::printf("%-22s %-5s | %-38s | %-29s | %-7s %-17s\n", "", "", "processor time, ms per frame", "500 frames",
-                "faults", "resident MiB");
-    std::printf("%-22s %-5s | %7s %7s %6s %7s %6s | %8s %8s %5s %6s | %7s %8s %8s\n", "kind", "ahead", "ours", "floor", "scale",
-                "- floor", "target", "s", "vs 19.96", "shown", "ready", "/frame", "peak", "after");
+    std::map<QString, Floor> floors;
+    std::map<std::pair<QString, QString>, std::vector<ProgramPlay>> plays; // by kind and program
     for (const FrameKind &kind : kinds) {
-        const KindResults &r = results.value(kind.name);
-        const int plays = slowKind(kind) && !settings->quick ? RepeatedPlays : 1;
-        for (int play = 1; play <= plays; ++play)
-            printRow(kind, "on", r.ahead, play);
-        printRow(kind, "off", r.alone, 1);
-    }
-    std::printf("ours: processor time of the player's process, all threads, from the press to the end of the play, per frame\n"
-                "shown; floor: libjpeg-turbo alone at the same DCT scale (scale) on the same frames from memory, in the\n"
-                "same process right after; target: ours <= %.2f x floor + %.1f ms; s: from the press to the last frame on show;\n"
-                "ready: the ticks that found their frame prepared ahead\n\n",
-                FloorFactor, DisplayPathMs);
-
-    std::printf("targets of the plays:\n");
-    for (const FrameKind &kind : kinds) {
-        const KindResults &r = results.value(kind.name);
-        const double floor = r.alone.value(QStringLiteral("floor_ms"));
-        const double on = r.ahead.value(QStringLiteral("play1_total_s"));
-        const double off = r.alone.value(QStringLiteral("play1_total_s"));
-        if (slowKind(kind)) {
-            // No play is faster than its ticks: once the cores keep up, real time is the target.
-            const bool realTime = std::abs(on - IdealPlaySeconds) <= RealTimeTolerance * IdealPlaySeconds;
-            std::printf("%-22s 500 frames with decode-ahead %.2f s, without %.2f s: %.2f of it (target <= %.2f on %d cores,\n"
-                        "%-22s or within %.0f %% of %.2f s where the cores keep up): %s\n",
-                        qPrintable(kind.name), on, off, on / off, SlowKindRatio, QThread::idealThreadCount(), "",
-                        100 * RealTimeTolerance, IdealPlaySeconds,
-                        on <= SlowKindRatio * off ? "met" : realTime ? "met, in real time" : "MISSED");
-            double peak = 0, firstAfter = 0, lastAfter = 0;
-            const int plays = settings->quick ? 1 : RepeatedPlays;
-            for (int play = 1; play <= plays; ++play) {
-                const QString prefix = QStringLiteral("play%1_").arg(play);
-                peak = std::max(peak, r.ahead.value(prefix + QStringLiteral("peak_mib")));
-                lastAfter = r.ahead.value(prefix + QStringLiteral("resident_after_mib"));
-                if (play == 1)
-                    firstAfter = lastAfter;
+        floors[kind.name] = floorOf(root, kind);
+        for (int run = 0; run < settings->runs; ++run) {
+            // Back to back, so that whatever else the machine does disturbs both alike.
+            for (size_t i = 0; i < programs.size(); ++i) {
+                const Program &program = programs[(i + size_t(run)) % programs.size()];
+                std::fprintf(stderr, "playing %s with %s, run %d\n", qPrintable(kind.name), qPrintable(program.label), run + 1);
+                const ProgramPlays played = playProgram(program.path, playerFolder(root, kind), 1, server.processId());
+                if (!played.error.isEmpty())
+                    std::fprintf(stderr, "%s\n", qPrintable(played.error));
+                auto &all = plays[{kind.name, program.label}];
+                all.insert(all.end(), played.plays.begin(), played.plays.end());
             }
-            std::printf("%-22s peak resident %.1f MiB over %d play(s) (target <= %.0f): %s; resident after play 1 %.1f MiB, "
-                        "after play %d %.1f MiB\n",
-                        "", peak, plays, SlowKindPeakMiB, verdict(peak <= SlowKindPeakMiB), firstAfter, plays, lastAfter);
         }
-        if (floor < InTimeBelowFloorMs) {
-            std::printf("%-22s floor %.1f ms < %.0f ms: 500 frames in %.3f s with decode-ahead, within %.1f %% of %.2f s: %s\n",
-                        qPrintable(kind.name), floor, InTimeBelowFloorMs, on, 100 * InTimeTolerance, IdealPlaySeconds,
-                        verdict(std::abs(on - IdealPlaySeconds) <= InTimeTolerance * IdealPlaySeconds));
+    }
+
+    std::printf("%-22s %-13s | %-30s | %-17s | %-15s | %-6s | %s\n", "", "", "processor time, ms per frame", "500 frames",
+                "per frame", "MiB", "X server");
+    std::printf("%-22s %-13s | %7s %7s %7s %6s | %8s %8s | %7s %7s | %6s | %6s\n", "kind", "program", "player", "floor", "- floor",
+                "x", "s", "vs 19.96", "wake-ups", "faults", "peak", "ms");
+    for (const FrameKind &kind : kinds) {
+        const Floor &floor = floors[kind.name];
+        for (const Program &program : programs) {
+            const std::vector<ProgramPlay> &all = plays[{kind.name, program.label}];
+            for (size_t run = 0; run < all.size(); ++run)
+                printRow(run == 0 ? kind.name : QString(), QStringLiteral("%1 %2").arg(program.label).arg(run + 1), all[run], floor);
         }
+        for (const Program &program : programs)
+            printRow(QString(), program.label + QStringLiteral(" mean"), meanOf(plays[{kind.name, program.label}]), floor);
+        std::printf("%-22s %-13s   floor: libjpeg-turbo alone at %d/8 scale; tjbench at that scale %s\n", "", "", floor.eighths,
+                    floor.tjbench ? qPrintable(QStringLiteral("%1 ms").arg(*floor.tjbench, 0, 'f', 2)) : "not run");
+    }
+    std::printf("player: processor time of the program's process, all threads, from the press of play to the end of the play,\n"
+                "per frame shown; floor: libjpeg-turbo alone decoding the same frames from memory at the DCT scale that covers\n"
+                "the display, processor time, median of the rounds over all %d frames (tjbench: libjpeg-turbo's own benchmark\n"
+                "on the first %d, by the clock); s: from the first tick's frame to the last, plus one tick; wake-ups: voluntary\n"
+                "context switches of all threads; X server: the server's processor time meanwhile, per frame\n\n",
+                Distinct, TjbenchFiles);
+
+    std::printf("wake-ups per frame by thread (means):\n");
+    for (const FrameKind &kind : kinds) {
+        for (const Program &program : programs)
+            std::printf("%-22s %-10s %s\n", qPrintable(kind.name), qPrintable(program.label),
+                        qPrintable(byThread(meanOf(plays[{kind.name, program.label}]))));
+    }
+
+    if (programs.size() > 1) {
+        std::printf("\nthis against the baseline (means):\n");
+        for (const FrameKind &kind : kinds) {
+            const ProgramPlay ours = meanOf(plays[{kind.name, QStringLiteral("this")}]);
+            const ProgramPlay base = meanOf(plays[{kind.name, QStringLiteral("baseline")}]);
+            std::printf("%-22s %+.2f ms per frame (%.3f of it), %+.2f wake-ups, %+.2f faults, %+.2f ms of the X server\n",
+                        qPrintable(kind.name), ours.cpuMs - base.cpuMs, ours.cpuMs / base.cpuMs, ours.switches - base.switches,
+                        ours.faults - base.faults, ours.serverMs - base.serverMs);
+        }
+    }
+
+    std::printf("\ntargets of this build's plays:\n");
+    for (const FrameKind &kind : kinds) {
+        const std::vector<ProgramPlay> &all = plays[{kind.name, QStringLiteral("this")}];
+        if (!all.empty())
+            printTargets(kind, meanOf(all), all, floors[kind.name]);
     }
     std::printf("\nload average at the end: %s\n", qPrintable(loadAverage()));
     return 0;
 }
 
-// --child <player folder> <decode-ahead 1|0> <plays> <distinct frames>
+// --child <frames folder> <distinct frames>: the decode floor of the frames.
 int measure(const QStringList &arguments)
 {
-    if (arguments.size() != 4)
+    if (arguments.size() != 2)
         return 2;
-    measurePlays(arguments[0], arguments[1] == QLatin1String("1"), arguments[2].toInt(), arguments[3].toInt());
+    const FloorCost floor = floorCost(arguments[0], arguments[1].toInt(), Cover);
+    reportResult(QStringLiteral("floor_ms"), floor.cpuMs);
+    reportResult(QStringLiteral("eighths"), floor.eighths);
     return 0;
 }
 

@@ -21,6 +21,7 @@ public:
 
     // ":<number>", for DISPLAY.
     QString display() const { return m_display; }
+    qint64 processId() const { return m_server.processId(); }
 
     // Makes the processes this one starts from now on use the display through the xcb
     // platform, with nothing that would start an accessibility bridge beside it.

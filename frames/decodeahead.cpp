@@ -11,9 +11,9 @@ namespace {
 constexpr size_t SparePictures = 2 + DecodeAhead::ReadsInFlight;
 }
 
-DecodeAhead::DecodeAhead(int decoders, bool ahead)
+DecodeAhead::DecodeAhead(int decoders, bool ahead, PictureMemory memory)
     : m_decoders(std::max(decoders, 1))
-    , m_shared(std::make_shared<Shared>(m_decoders))
+    , m_shared(std::make_shared<Shared>(m_decoders, std::move(memory)))
     , m_baseThreads(ahead ? std::max(m_decoders, ReadsInFlight) : m_decoders)
     , m_ahead(ahead)
 {

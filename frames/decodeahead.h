@@ -4,6 +4,7 @@
 #include "decoderpool.h"
 #include "folderhold.h"
 #include "framepreparer.h"
+#include "picturememory.h"
 #include "workerthreads.h"
 
 #include <QImage>
@@ -38,8 +39,9 @@ public:
     using Answer = std::function<void(PreparedFrame frame, bool servedAhead)>;
 
     // `decoders` decoders, at least one; with `ahead` false nothing is prepared ahead and
-    // every frame is prepared when it is fetched, on as many threads as decoders.
-    explicit DecodeAhead(int decoders, bool ahead = true);
+    // every frame is prepared when it is fetched, on as many threads as decoders. Frames
+    // are prepared into pictures from `memory`.
+    explicit DecodeAhead(int decoders, bool ahead = true, PictureMemory memory = {});
     // Does not wait for a worker that is stuck in the file system; what it answers
     // afterwards is dropped.
     ~DecodeAhead();
@@ -128,7 +130,7 @@ private:
     };
     struct Shared
     {
-        explicit Shared(int decoders) : decoders(decoders) {}
+        Shared(int decoders, PictureMemory memory) : decoders(decoders, std::move(memory)) {}
 
         std::mutex mutex;
         std::condition_variable workArrived;

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-DecoderPool::DecoderPool(int decoders)
+DecoderPool::DecoderPool(int decoders, PictureMemory memory)
     : m_size(std::max(decoders, 1))
 {
     for (int decoder = 0; decoder < m_size; ++decoder)
-        m_free.push_back(std::make_unique<FramePreparer>());
+        m_free.push_back(std::make_unique<FramePreparer>(DecodeLimits{}, memory));
 }
 
 bool DecoderPool::decode(bool now, const QString &path, QSize cover, const FrameFileReader &reader,

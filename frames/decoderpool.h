@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framepreparer.h"
+#include "picturememory.h"
 
 #include <QSize>
 #include <QString>
@@ -17,7 +18,8 @@
 class DecoderPool
 {
 public:
-    explicit DecoderPool(int decoders);
+    // Frames are prepared into pictures from `memory`, or on the heap without one.
+    explicit DecoderPool(int decoders, PictureMemory memory = {});
 
     int size() const { return m_size; }
 

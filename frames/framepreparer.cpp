@@ -1,7 +1,10 @@
 #include "framepreparer.h"
 
-FramePreparer::FramePreparer(DecodeLimits limits)
+#include <utility>
+
+FramePreparer::FramePreparer(DecodeLimits limits, PictureMemory memory)
     : m_loader(limits)
+    , m_memory(std::move(memory))
 {
 }
 
@@ -26,7 +29,7 @@ void FramePreparer::finish(const QString &path, QSize cover, const FrameLoader::
     // A display not laid out yet has no size: the frame is shown as decoded.
     const QSize size = cover.isEmpty() ? m_decoded.size() : cover;
     if (frame.picture.size() != size || frame.picture.format() != QImage::Format_RGB32 || !frame.picture.isDetached())
-        frame.picture = QImage(size, QImage::Format_RGB32);
+        frame.picture = m_memory ? m_memory(size) : QImage(size, QImage::Format_RGB32);
     if (frame.picture.isNull()) {
         frame.status = FrameLoader::Status::Failed;
         frame.error = FrameLoader::failureText(

@@ -3,6 +3,7 @@
 #include "fileidentity.h"
 #include "frameloader.h"
 #include "framestretcher.h"
+#include "picturememory.h"
 
 #include <QImage>
 #include <QSize>
@@ -26,7 +27,8 @@ struct PreparedFrame
 class FramePreparer
 {
 public:
-    explicit FramePreparer(DecodeLimits limits = {});
+    // New pictures come from `memory`, or from the heap without one.
+    explicit FramePreparer(DecodeLimits limits = {}, PictureMemory memory = {});
 
     // Prepares the frame file at `path` for a display of `cover` device pixels into
     // `frame`, reusing the memory of frame.picture when it is of that size and not shared.
@@ -40,6 +42,7 @@ private:
     void finish(const QString &path, QSize cover, const FrameLoader::Result &result, PreparedFrame &frame);
 
     FrameLoader m_loader;
+    PictureMemory m_memory;
     QImage m_decoded;
     FrameStretcher m_stretcher;
 };

@@ -27,9 +27,10 @@ int Player::workersForThisMachine()
     return std::clamp(QThread::idealThreadCount(), 1, MostWorkers);
 }
 
-Player::Player(QObject *parent)
+Player::Player(QObject *parent, PictureMemory memory)
     : QObject(parent)
-    , m_ahead(std::make_unique<DecodeAhead>(workersForThisMachine()))
+    , m_memory(std::move(memory))
+    , m_ahead(std::make_unique<DecodeAhead>(workersForThisMachine(), true, m_memory))
     , m_files(std::make_unique<FileWorker>())
     , m_waits(new WaitWatch(this))
     , m_folderUse(new IdleTimer(FolderLetGoAfter, this))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framepreparer.h"
+#include "picturememory.h"
 #include "playerstate.h"
 #include "tickflight.h"
 #include "workerthreads.h"
@@ -57,7 +58,8 @@ class Player : public QObject
     Q_OBJECT
 
 public:
-    explicit Player(QObject *parent = nullptr);
+    // Frames are prepared into pictures from `memory`, or on the heap without one.
+    explicit Player(QObject *parent = nullptr, PictureMemory memory = {});
     ~Player() override;
 
     const PlayerState &state() const { return m_state; }
@@ -145,6 +147,7 @@ private:
     int framesAheadOfPlay() const;
 
     PlayerState m_state;
+    PictureMemory m_memory;
     std::unique_ptr<DecodeAhead> m_ahead;
     std::unique_ptr<FileWorker> m_files; // listing and testing folders
     QImage m_onShow;          // given back for reuse once the next frame replaces it

@@ -26,7 +26,7 @@ void PlayerInsight::setDecoders(int decoders)
 
 void PlayerInsight::replaceDecodeAhead(int decoders, bool ahead)
 {
-    m_player.m_ahead = std::make_unique<DecodeAhead>(decoders, ahead);
+    m_player.m_ahead = std::make_unique<DecodeAhead>(decoders, ahead, m_player.m_memory);
     m_player.prepareAhead();
 }
 

@@ -1,8 +1,8 @@
 #include "keyrecorder.h"
 #include "mainform.h"
+#include "sessiontools.h"
 #include "shownwindow.h"
 #include "testlibrary.h"
-#include "xdotool.h"
 
 #include <QDir>
 #include <QHash>
@@ -190,9 +190,7 @@ private:
 
 void tst_RealKeys::initTestCase()
 {
-    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
-    QVERIFY2(platform == "xcb" || platform == "wayland", "Run through the session script");
-    QCOMPARE(QGuiApplication::platformName(), platform);
+    QVERIFY2(onSessionServer(), "Run through the session script");
     QVERIFY2(runTool({QStringLiteral("version")}), "xdotool is missing");
 
     for (const char *folder : {"save/a", "save/b", "save/c"})

@@ -1,9 +1,9 @@
 #include "mainform.h"
 #include "messagetexts.h"
 #include "modalanswer.h"
+#include "sessiontools.h"
 #include "shownwindow.h"
 #include "textink.h"
-#include "xdotool.h"
 
 #include <QAction>
 #include <QLabel>
